@@ -301,8 +301,13 @@ QRectF HoverImageOverlayState::boxRect(QSizeF area, QPointF anchor) const
         in.contentAreaOffset = metrics->contentAreaOffset();
         in.contentAreaWidth = metrics->contentAreaWidth();
     }
-    const HoverOverlayLayout layout = HoverOverlayLayout::calculateSize(m_cardSize, in, area, mediaHeight(), mediaWidth());
+    const HoverOverlayLayout layout = boxLayout(in, area);
     return {HoverOverlayLayout::calculatePosition(anchor, in, layout), QSizeF(layout.width, layout.height)};
+}
+
+HoverOverlayLayout HoverImageOverlayState::boxLayout(const HoverLayoutInputs &in, QSizeF area) const
+{
+    return HoverOverlayLayout::calculateSize(m_cardSize, in, area, mediaHeight(), mediaWidth());
 }
 
 void HoverImageOverlayState::wheel(QPointF pointerInBox, double deltaY, QSizeF box)

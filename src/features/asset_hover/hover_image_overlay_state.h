@@ -9,6 +9,7 @@
 #include "core/utils/property_notifier.h"
 #include "core/settings/view_settings.h"
 #include "features/asset_grid/cards/card_asset.h"
+#include "logic/hover_overlay_layout.h"
 #include "logic/hover_preview_rules.h"
 
 #include <QObject>
@@ -155,6 +156,8 @@ protected:
     virtual QString presentationPath() const;
     // Whether a second opening while open moves the box to the new pointer.
     virtual bool movesWhileOpen() const { return true; }
+    // The box's size for an area: the picture's proportions by default.
+    virtual HoverOverlayLayout boxLayout(const HoverLayoutInputs &in, QSizeF area) const;
     std::optional<PreviewSettingsState> previewSettings() const;
     double dismissDelayMs() const;
     double jumpDelayMs() const;

@@ -1,8 +1,7 @@
 #include "hover_video_playback.h"
 
 #include "core/providers/app_scope.h"
-#include "core/settings/settings_scope.h"
-#include "core/settings/view_settings.h"
+#include "hover_volume.h"
 #include "logic/hover_preview_rules.h"
 #include "logic/hover_video_timeline.h"
 #include "features/playback/logic/video_geometry.h"
@@ -18,8 +17,7 @@ HoverVideoPlayback::HoverVideoPlayback(QObject *parent) : QObject(parent)
 
 HoverVideoPlayback::~HoverVideoPlayback()
 {
-    for (const auto &c : std::as_const(m_playerConnections))
-        disconnect(c);
+    m_follow.clear();
     if (m_scrubber)
         m_scrubber->dispose();
     if (m_service && m_pendingClear)
@@ -54,7 +52,7 @@ HoverPlayerService *HoverVideoPlayback::service()
 
 bool HoverVideoPlayback::playing() const
 {
-    return m_player && m_player->playing();
+    return m_follow.player() && m_follow.player()->playing();
 }
 
 void HoverVideoPlayback::componentComplete()
@@ -72,52 +70,28 @@ void HoverVideoPlayback::componentComplete()
         qWarning().noquote() << QStringLiteral("HoverVideoPlayback: no player: ") + QString::fromUtf8(e.what());
     }
     QPointer<HoverPlayerService> guard(s);
-    m_scrubber = new HoverVideoScrubber(
-        {.isPlaying = [this] { return playing(); },
-         .pause = [guard]() -> QCoro::Task<void> {
-             if (guard && guard->existingPlayer())
-                 co_await guard->existingPlayer()->pause();
-         },
-         .play = [guard]() -> QCoro::Task<void> {
-             if (guard && guard->existingPlayer())
-                 co_await guard->existingPlayer()->play();
-         },
-         .seek = [guard](double seconds) -> QCoro::Task<void> {
-             if (guard && guard->existingPlayer())
-                 co_await guard->existingPlayer()->seek(seconds);
-         },
-         .onError = [](const QString &error) { qInfo().noquote() << QStringLiteral("Magnified video scrub failed: ") + error; }},
-        s->clock(), this);
+    m_scrubber = makeHoverScrubber([guard]() -> HoverPlayer * { return guard ? guard->existingPlayer() : nullptr; }, s->clock(), this,
+                                   QStringLiteral("Magnified video scrub failed: "));
     publish();
     start();
 }
 
 void HoverVideoPlayback::follow(HoverPlayer *player)
 {
-    for (const auto &c : std::as_const(m_playerConnections))
-        disconnect(c);
-    m_playerConnections.clear();
-    m_player = player;
-    if (!player)
-        return;
-    m_playerConnections << connect(player, &HoverPlayer::playingChanged, this, [this] { publish(); });
-    m_playerConnections << connect(player, &HoverPlayer::volumeChanged, this, [this] { publish(); });
-    m_playerConnections << connect(player, &QObject::destroyed, this, [this] { publish(); });
-    m_playerConnections << connect(player, &HoverPlayer::durationChanged, this, &HoverVideoPlayback::readPosition);
-    m_playerConnections << connect(player, &HoverPlayer::positionChanged, this, &HoverVideoPlayback::readPosition);
+    m_follow.follow(this, player, [this] { readPosition(); });
     readPosition();
 }
 
 void HoverVideoPlayback::readPosition()
 {
-    if (!m_player)
-        return;
-    m_duration = m_player->duration();
-    const double durationMs = std::floor(m_duration * 1000);
-    if (durationMs >= 1) {
-        m_progress = std::floor(m_player->position() * 1000) / durationMs;
-        if (m_pendingSeek && std::abs(*m_pendingSeek - m_progress) < 0.02)
-            m_pendingSeek.reset();
+    HoverPlayer *player = m_follow.player();
+    if (player) {
+        m_duration = player->duration();
+        if (const std::optional<double> progress = hoverProgress(*player)) {
+            m_progress = *progress;
+            if (m_pendingSeek && std::abs(*m_pendingSeek - m_progress) < 0.02)
+                m_pendingSeek.reset();
+        }
     }
     publish();
 }
@@ -204,12 +178,12 @@ void HoverVideoPlayback::overlayExit()
 
 void HoverVideoPlayback::togglePlay()
 {
-    if (!m_player)
+    if (!m_follow.player())
         return;
-    if (m_player->playing())
-        m_player->pause();
+    if (m_follow.player()->playing())
+        m_follow.player()->pause();
     else
-        m_player->play();
+        m_follow.player()->play();
 }
 
 void HoverVideoPlayback::stopPlayer()
@@ -220,12 +194,7 @@ void HoverVideoPlayback::stopPlayer()
 
 double HoverVideoPlayback::volume() const
 {
-    if (m_player)
-        return m_player->volume();
-    if (m_overlay && m_overlay->scope())
-        if (const auto &settings = SettingsScope::of(*m_overlay->scope()).previewSettingsProvider()->peek(); settings.hasValue())
-            return settings.value().globalVolume;
-    return 100;
+    return hover_volume::current(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr);
 }
 
 QString HoverVideoPlayback::timeText() const
@@ -235,11 +204,7 @@ QString HoverVideoPlayback::timeText() const
 
 void HoverVideoPlayback::applyVolume(double volume)
 {
-    const double v = std::clamp(volume, 0.0, 100.0);
-    if (m_player)
-        m_player->setVolume(v);
-    if (m_overlay && m_overlay->scope())
-        SettingsScope::of(*m_overlay->scope()).previewSettingsProvider()->setGlobalVolume(v);
+    hover_volume::apply(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr, volume);
 }
 
 void HoverVideoPlayback::toggleMute()

@@ -9,6 +9,7 @@
 #include "core/utils/property_notifier.h"
 #include "features/playback/hover_player_service.h"
 #include "features/playback/hover_video_scrubber.h"
+#include "hover_player_follow.h"
 #include "hover_video_preview_state.h"
 
 #include <QObject>
@@ -61,7 +62,7 @@ public:
     bool scrubbing() const { return m_scrubbing; }
     double volume() const;
     QString timeText() const;
-    bool hasPlayer() const { return !m_player.isNull(); }
+    bool hasPlayer() const { return m_follow.player() != nullptr; }
     double zoomScale() const { return m_zoom.m11(); }
     double zoomX() const { return m_zoom.dx(); }
     double zoomY() const { return m_zoom.dy(); }
@@ -120,7 +121,7 @@ private:
     QPointer<HoverVideoPreviewState> m_overlay;
     QPointer<HoverPlayerService> m_service;
     QPointer<VideoOutput> m_output;
-    QPointer<HoverPlayer> m_player;
+    HoverPlayerFollow m_follow;
     HoverVideoScrubber *m_scrubber = nullptr;
     bool m_attached = false;
     bool m_complete = false;
@@ -134,6 +135,5 @@ private:
     HoverClock::Handle m_wheelTimer = 0;
     bool m_wheelActive = false;
     bool m_panActive = false;
-    QList<QMetaObject::Connection> m_playerConnections;
     PropertyNotifier m_notifier;
 };

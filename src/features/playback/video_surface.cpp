@@ -294,8 +294,14 @@ QSGNode *VideoSurface::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
             QMetaObject::invokeMethod(this, &VideoSurface::rendererChanged, Qt::QueuedConnection);
         }
     }
-    if (!node->valid())
-        return node;
+    if (!node->valid()) {
+        // Another view still holds the player's render context (it lets go as its node goes, in
+        // a later frame), or none could be made: a node without a texture would crash the
+        // software renderer, so draw nothing and ask again next frame.
+        delete node;
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        return nullptr;
+    }
     const QSize video = m_player ? m_player->videoSize() : QSize();
     const QSize wanted = m_outputSize.isValid() && !m_outputSize.isEmpty()
                              ? m_outputSize

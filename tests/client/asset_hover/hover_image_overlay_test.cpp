@@ -1,7 +1,9 @@
 // The image overlay's close rules on a test clock and the window's overlay lock: the trigger
 // region, the jump and dismiss delays, the box entered, a second show while open, and a lock
-// that only its own overlay gives back (also when it goes with its box open).
+// that only its own overlay gives back (also when it goes with its box open); the video's and the
+// sound's variants of them.
 #include "hover_image_overlay_state.h"
+#include "hover_audio_preview_state.h"
 #include "hover_video_preview_state.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "core/providers/app_scope.h"
@@ -56,24 +58,33 @@ class HoverImageOverlayTest : public QObject {
         state->setCardSize({250, 250});
         return state;
     }
-    std::unique_ptr<HoverVideoPreviewState> video(const QString &id, TestClock &clock, std::optional<QString> source = QStringLiteral("/m/v.mp4"))
+    template<class State = HoverVideoPreviewState>
+    std::unique_ptr<State> media(const QString &id, TestClock &clock, std::optional<QString> source, const QString &extension)
     {
-        auto state = std::make_unique<HoverVideoPreviewState>();
+        auto state = std::make_unique<State>();
         HoverImageOverlayState::Dependencies deps;
         deps.previewSettings = [this] { return m_settings; };
         deps.closeTimer = [&clock](int ms) { clock.pending = ms; };
         deps.markOpened = [this](const QString &assetId) { m_opened << assetId; };
         deps.contentArea = [] { return QPointF(210, 0); };
         state->setDependencies(std::move(deps));
-        state->setVideoSource([source](const Asset &) { return source; });
+        state->setMediaSource([source](const Asset &) { return source; });
         state->setScope(m_scope.get());
         Asset a;
         a.id = id;
-        a.filename = id + QStringLiteral(".mp4");
+        a.filename = id + extension;
         state->setAsset(CardAsset(a));
         state->setCardOffset({300, 200});
         state->setCardSize({250, 250});
         return state;
+    }
+    std::unique_ptr<HoverVideoPreviewState> video(const QString &id, TestClock &clock, std::optional<QString> source = QStringLiteral("/m/v.mp4"))
+    {
+        return media<HoverVideoPreviewState>(id, clock, source, QStringLiteral(".mp4"));
+    }
+    std::unique_ptr<HoverAudioPreviewState> audio(const QString &id, TestClock &clock, std::optional<QString> source = QStringLiteral("/m/a.flac"))
+    {
+        return media<HoverAudioPreviewState>(id, clock, source, QStringLiteral(".flac"));
     }
     AssetIdState *lock() { return AssetHoverScope::of(*m_scope).activeHoverOverlayAssetIdProvider(); }
 
@@ -268,16 +279,79 @@ private slots:
         QVERIFY(lock()->assetId().isEmpty());
     }
 
-    void aVideoWithoutASourceDoesNotOpen()
+    void aVideoOrSoundWithoutASourceDoesNotOpen()
     {
         TestClock clock;
         auto v = video("v", clock, std::nullopt);
-        v->showFullOverlay({520, 430});
-        QVERIFY(!v->isOpen());
-        QVERIFY(lock()->assetId().isEmpty());
-        QVERIFY(m_opened.isEmpty());
-        v->outsideHover({900, 100});
+        auto a = audio("a", clock, QString());
+        for (HoverImageOverlayState *state : {static_cast<HoverImageOverlayState *>(v.get()), static_cast<HoverImageOverlayState *>(a.get())}) {
+            state->showFullOverlay({520, 430});
+            QVERIFY(!state->isOpen());
+            QVERIFY(state->overTrigger());
+            QVERIFY(lock()->assetId().isEmpty());
+            QVERIFY(m_opened.isEmpty());
+            state->outsideHover({900, 100});
+            QCOMPARE(clock.pending, -1);
+        }
+    }
+
+    // The sound box closes by the image overlay's delays, before and after it was entered.
+    void soundCloseRules_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("dismiss");
+        QTest::addColumn<int>("jump");
+        QTest::newRow("defaults") << true << 300 << 1000;
+        QTest::newRow("settings not loaded") << false << 160 << 1000;
+    }
+    void soundCloseRules()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(int, dismiss);
+        QFETCH(int, jump);
+        if (!loaded)
+            m_settings.reset();
+        TestClock clock;
+        auto a = audio("a", clock);
+        a->showFullOverlay({520, 430});
+        QVERIFY(a->isOpen());
+        QCOMPARE(a->source(), QStringLiteral("/m/a.flac"));
+        QCOMPARE(lock()->assetId(), QStringLiteral("a"));
+        QCOMPARE(m_opened, QStringList{"a"});
+        // At most 580 × 250, beside the pointer.
+        QCOMPARE(a->boxRect({1280, 800}, a->anchor()).size(), QSizeF(580, 250));
+        a->hideFullOverlay();
+        QCOMPARE(clock.pending, dismiss);
+        // Near where it opened, or over the card's corner button, before the box was entered: held.
+        a->outsideHover({560, 470});
         QCOMPARE(clock.pending, -1);
+        a->outsideHover({300 + 250 - 96 + 2, 200 + 250 + 20});
+        QCOMPARE(clock.pending, -1);
+        // Elsewhere: the jump delay; with a close pending, further moves leave it.
+        a->outsideHover({1000, 100});
+        QCOMPARE(clock.pending, jump);
+        a->outsideHover({1100, 150});
+        QCOMPARE(clock.pending, jump);
+        // A second opening inserts nothing, stays where it was and forgets the box was entered.
+        a->overlayEntered();
+        a->showFullOverlay({700, 500});
+        QCOMPARE(a->anchor(), QPointF(520, 430));
+        QCOMPARE(clock.pending, -1);
+        QCOMPARE(m_opened, QStringList{"a"});
+        a->overlayEntered();
+        QCOMPARE(clock.pending, -1);
+        a->overlayExited();
+        QCOMPARE(clock.pending, dismiss);
+        // Entered once, the trigger's region no longer holds it: the dismiss delay.
+        a->overlayEntered();
+        a->outsideHover({560, 470});
+        QCOMPARE(clock.pending, dismiss);
+        // Another asset's box took the lock meanwhile: closing leaves it.
+        lock()->setAssetId(QStringLiteral("other"));
+        a->closeTimerFired();
+        QVERIFY(!a->isOpen());
+        QVERIFY(a->source().isEmpty());
+        QCOMPARE(lock()->assetId(), QStringLiteral("other"));
     }
 };
 

@@ -4,6 +4,10 @@
 #include "hover_overlay_layout.h"
 #include "hover_preview_rules.h"
 #include "hover_video_timeline.h"
+#include "hover_audio_rules.h"
+#include "waveform_geometry.h"
+#include "hover_card_video.h"
+#include "video_geometry.h"
 #include "core/pictures/preview_paths.h"
 
 #include <QDir>
@@ -331,6 +335,142 @@ private slots:
         // The point under the pointer stays, and the picture covers the box.
         QVERIFY(std::abs(t.map(QPointF(400, 300)).x() - 400) < 0.01);
         QVERIFY(t.dx() <= 0 && t.dy() <= 0);
+    }
+
+    // The sound box's waveform at 556 px (a box 580 wide), drawn by the viewer's geometry
+    // without its knob.
+    void soundWaveform_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<double>("stroke");
+        QTest::newRow("200 bytes") << 200 << 556 / 200.0 * 0.6;
+        QTest::newRow("20 bytes: the upper limit") << 20 << 4.0;
+        QTest::newRow("2000 bytes: the lower limit") << 2000 << 1.5;
+    }
+    void soundWaveform()
+    {
+        QFETCH(int, bytes);
+        QFETCH(double, stroke);
+        const WaveformGeometry g = waveformGeometry(QByteArray(bytes, char(128)), 556, 48, 0.3, false);
+        QCOMPARE(g.bars.size(), bytes);
+        QVERIFY(std::abs(g.strokeWidth - stroke) < 0.005);
+        QVERIFY(!g.knob);
+    }
+    void soundWaveformBars()
+    {
+        // A silent byte still draws 3 px, a full-scale one 48 − 6.
+        QByteArray ends;
+        ends.append(char(0));
+        ends.append(char(255));
+        const WaveformGeometry g = waveformGeometry(ends, 556, 48, 0, false);
+        QCOMPARE(g.bars[0].line.length(), 3.0);
+        QCOMPARE(g.bars[1].line.length(), 42.0);
+        // 100 bars at 0.5: bars 0 to 50 are played.
+        const WaveformGeometry half = waveformGeometry(QByteArray(100, char(90)), 556, 48, 0.5, false);
+        int played = 0;
+        for (const WaveformBar &bar : half.bars)
+            played += bar.played ? 1 : 0;
+        QCOMPARE(played, 51);
+        QVERIFY(half.bars[50].played && !half.bars[51].played);
+        // No bars (an encrypted sound has none): the plain bar up to the position.
+        const WaveformGeometry plain = waveformGeometry({}, 556, 48, 0.25, false);
+        QVERIFY(plain.bars.isEmpty());
+        QCOMPARE(plain.playedTrack->width(), 139.0);
+        QVERIFY(!waveformGeometry({}, 556, 48, 0, false).playedTrack);
+    }
+
+    void soundScrubStrip_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("top"); // -1: none
+        QTest::newRow("250 high") << 250.0 << 40 + 250 / 3.0;
+        QTest::newRow("156 high") << 156.0 << -1.0;
+        QTest::newRow("120 high") << 120.0 << -1.0;
+    }
+    void soundScrubStrip()
+    {
+        QFETCH(double, height);
+        QFETCH(double, top);
+        const auto strip = HoverAudio::scrubStrip(height);
+        QCOMPARE(strip.has_value(), top >= 0);
+        if (strip) {
+            QCOMPARE(strip->fromBottom, 92.0);
+            QVERIFY(std::abs(strip->toBottom - top) < 1e-9);
+            QVERIFY(std::abs(strip->toBottom - 123.3) < 0.05);
+        }
+    }
+
+    void soundScrubStartsPastFivePixels()
+    {
+        HoverAudio::ScrubGate gate;
+        QVERIFY(!gate.admit({100, 100})); // the origin
+        QVERIFY(!gate.admit({104, 103})); // 5 px away: not yet
+        QVERIFY(!gate.scrubbing());
+        QVERIFY(gate.admit({104, 104}));
+        QVERIFY(gate.scrubbing());
+        // Once scrubbing, back at the origin still seeks.
+        QVERIFY(gate.admit({100, 100}));
+        QCOMPARE(HoverAudio::bandFraction(145, 580), 0.25);
+        QCOMPARE(HoverAudio::bandFraction(-3, 580), 0.0);
+        QCOMPARE(HoverAudio::bandFraction(600, 580), 1.0);
+        QCOMPARE(HoverAudio::bandFraction(10, 0), 0.0);
+    }
+
+    void soundVolumeSteps_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<double>("after");
+        QTest::newRow("up a notch") << 50.0 << -100.0 << 54.0;
+        QTest::newRow("down a notch") << 50.0 << 100.0 << 46.0;
+        QTest::newRow("at the top") << 98.0 << -100.0 << 100.0;
+        QTest::newRow("at the bottom") << 2.0 << 100.0 << 0.0;
+    }
+    void soundVolumeSteps()
+    {
+        QFETCH(double, volume);
+        QFETCH(double, delta);
+        QFETCH(double, after);
+        QCOMPARE(HoverAudio::wheelVolume(volume, delta), after);
+    }
+
+    void inCardBand_data()
+    {
+        QTest::addColumn<double>("cardHeight");
+        QTest::addColumn<double>("band");
+        QTest::newRow("100 high") << 100.0 << 44.0;
+        QTest::newRow("240 high") << 240.0 << 60.0;
+        QTest::newRow("400 high") << 400.0 << 88.0;
+    }
+    void inCardBand()
+    {
+        QFETCH(double, cardHeight);
+        QFETCH(double, band);
+        QCOMPARE(HoverCardVideo::bandHeight(cardHeight), band);
+    }
+
+    // The box's texture is at most 960 px on its longer side, the card's 640; no size, no ask.
+    void textures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QSize>("texture"); // invalid: none
+        QTest::newRow("1080p in the box") << 1920 << 1080 << 960 << QSize(960, 540);
+        QTest::newRow("1080p in the card") << 1920 << 1080 << HoverCardVideo::kMaxTexture << QSize(640, 360);
+        QTest::newRow("small stays") << 320 << 240 << 640 << QSize(320, 240);
+        QTest::newRow("no width") << 0 << 1080 << 640 << QSize();
+    }
+    void textures()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, maximum);
+        QFETCH(QSize, texture);
+        const auto size = VideoOutputSize::fromSource(double(width), double(height), maximum);
+        QCOMPARE(size.has_value(), texture.isValid());
+        if (size)
+            QCOMPARE(QSize(size->width, size->height), texture);
     }
 };
 

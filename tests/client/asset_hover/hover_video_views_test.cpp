@@ -15,6 +15,7 @@
 #include "features/playback/video_surface.h"
 #include "hover_video_playback.h"
 #include "hover_video_preview_state.h"
+#include "video_magnifier_button_state.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -157,7 +158,10 @@ private slots:
         playback->toggleMute();
         QTRY_COMPARE(playback->volume(), 100.0);
         QQuickItem *playPause = visibleNamed(content(), QStringLiteral("hoverVideoPlayPause"));
-        QVERIFY(playPause && playback->playing());
+        QVERIFY(playPause);
+        // The scrub's end resumes the clip once its last seek is through: on a loaded machine
+        // that comes after the volume's steps.
+        QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 10000);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
         QTRY_VERIFY(!playback->playing());
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
@@ -181,6 +185,52 @@ private slots:
         QTest::mouseMove(m_stage.window(), QPoint(40, 760));
         QTRY_VERIFY_WITH_TIMEOUT(!overlay || !overlay->isOpen(), 5000);
         QVERIFY(lock()->assetId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
+        QTRY_COMPARE(service->attachCount(), 0);
+    }
+
+    // Resting on the card itself plays the clip there, with the compact timeline and the card's
+    // reactions; the magnifier stops it and opens the box.
+    void restingOnAVideoCardPlaysItInTheCard()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
+        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
+        VideoMagnifierButtonState *inCard = nullptr;
+        QTRY_VERIFY((inCard = card->findChild<VideoMagnifierButtonState *>()) != nullptr);
+        QTRY_VERIFY(inCard->hovering());
+        // This scope's settings never load (no library): the card gets loaded ones, and the
+        // pointer resting on it starts the debut delay again.
+        VideoMagnifierButtonState::Dependencies deps;
+        deps.previewSettings = [] {
+            PreviewSettingsState s;
+            s.hoverDebutDelayMs = 50;
+            return std::optional<PreviewSettingsState>(s);
+        };
+        deps.showReactionButton = [] { return true; };
+        inCard->setDependencies(std::move(deps));
+        inCard->pointerEntered();
+        QTRY_VERIFY(inCard->playingLocally());
+        HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
+        QCOMPARE(service->attachCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(inCard->frameReady(), 10000);
+        QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierInCard")));
+        QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierTimeline")));
+        QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierSocialStack")));
+        // A frame that is not black, the clip's red top half, plays in the card.
+        const QPoint top = card->mapToScene(QPointF(card->width() / 2, card->height() * 0.25)).toPoint();
+        QTRY_VERIFY_WITH_TIMEOUT(isNear(pixelAt(top), QColor(255, 0, 0)), 10000);
+        m_stage.shoot(QStringLiteral("hover-video-in-card"));
+
+        // The magnifier: the card stops, the box opens on the same shared player.
+        QQuickItem *trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"));
+        QVERIFY(trigger);
+        QTest::mouseMove(m_stage.window(), centreOf(trigger));
+        QTRY_VERIFY(!inCard->playingLocally());
+        QTRY_VERIFY(box());
+        QCOMPARE(service->attachCount(), 1);
+        QTest::mouseMove(m_stage.window(), QPoint(40, 760));
         QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
         QTRY_COMPARE(service->attachCount(), 0);
     }

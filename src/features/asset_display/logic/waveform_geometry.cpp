@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-WaveformGeometry waveformGeometry(const QByteArray &bytes, double width, double height, double progress)
+WaveformGeometry waveformGeometry(const QByteArray &bytes, double width, double height, double progress, bool withKnob)
 {
     using namespace WaveformStyle;
     WaveformGeometry g;
@@ -28,7 +28,8 @@ WaveformGeometry waveformGeometry(const QByteArray &bytes, double width, double 
         const double top = (height - barHeight) / 2;
         g.bars.append({QLineF(x, top, x, top + barHeight), double(i) / n <= progress});
     }
-    g.knob = QPointF(std::clamp(progress * width, 0.0, std::max(0.0, width)), mid);
+    if (withKnob)
+        g.knob = QPointF(std::clamp(progress * width, 0.0, std::max(0.0, width)), mid);
     return g;
 }
 

@@ -36,7 +36,8 @@ inline const QColor kUnplayed = QColor::fromRgba(0x88FFFFFF);
 } // namespace WaveformStyle
 
 // `bytes`: one amplitude (0 to 255) per bar, in time order; empty draws the plain track.
-WaveformGeometry waveformGeometry(const QByteArray &bytes, double width, double height, double progress);
+// `withKnob` false leaves the play-position knob out (the bars' colours alone show it).
+WaveformGeometry waveformGeometry(const QByteArray &bytes, double width, double height, double progress, bool withKnob = true);
 
 // The fraction of the area under local x, clamped to 0 to 1 (0 for an area without width).
 double waveformFraction(double x, double width);

@@ -3,9 +3,9 @@ import QtQuick.Window
 import Quonta.AssetGrid
 import Quonta.AssetHover
 
-// A card's hover layer: the preview its asset's kind gets (a picture's or a video's magnifier),
-// and nothing for other kinds or while a drag runs. Sounds and animated pictures get the empty
-// layer until their previews exist.
+// A card's hover layer: the preview its asset's kind gets (a picture's, a video's or a sound's
+// magnifier), and nothing for other kinds or while a drag runs. Animated pictures get the empty
+// layer until their preview exists.
 CardHoverLayer {
     id: cardLayer
     objectName: "assetCardHoverOverlay"
@@ -13,10 +13,11 @@ CardHoverLayer {
     property Item openContent: null
 
     anchors.fill: parent
-    anyOverlayShowing: imageOverlay.open || videoOverlay.open
+    anyOverlayShowing: imageOverlay.open || videoOverlay.open || audioOverlay.open
     onHideRequested: {
         imageOverlay.hideFullOverlay()
         videoOverlay.hideFullOverlay()
+        audioOverlay.hideFullOverlay()
     }
 
     HoverEntry {
@@ -37,6 +38,13 @@ CardHoverLayer {
         scope: cardLayer.scope
         asset: cardLayer.asset
         onOpenChanged: open ? cardLayer.showContent(videoContent, videoOverlay) : cardLayer.removeContent()
+        onClosed: cardLayer.closed()
+    }
+    HoverAudioPreviewState {
+        id: audioOverlay
+        scope: cardLayer.scope
+        asset: cardLayer.asset
+        onOpenChanged: open ? cardLayer.showContent(audioContent, audioOverlay) : cardLayer.removeContent()
         onClosed: cardLayer.closed()
     }
 
@@ -65,6 +73,10 @@ CardHoverLayer {
         id: videoContent
         HoverVideoOverlayContent {}
     }
+    Component {
+        id: audioContent
+        HoverAudioOverlayContent {}
+    }
 
     Loader {
         anchors.fill: parent
@@ -78,9 +90,19 @@ CardHoverLayer {
     Loader {
         anchors.fill: parent
         active: entry.kind === HoverEntry.Video && videoOverlay.playable
-        sourceComponent: MagnifierButton {
-            objectName: "videoMagnifierButton"
+        sourceComponent: VideoMagnifierButton {
             overlay: videoOverlay // qmllint disable unqualified
+            actions: cardLayer.actions // qmllint disable unqualified
+            buttonWidth: cardLayer.buttonWidth >= 0 ? cardLayer.buttonWidth : cardLayer.width // qmllint disable unqualified
+            suppressHoverPlayback: cardLayer.suppressHoverPlayback // qmllint disable unqualified
+            backdrop: cardLayer.backdrop // qmllint disable unqualified
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: entry.kind === HoverEntry.Audio
+        sourceComponent: AudioMagnifierButton {
+            overlay: audioOverlay // qmllint disable unqualified
             buttonWidth: cardLayer.buttonWidth >= 0 ? cardLayer.buttonWidth : cardLayer.width // qmllint disable unqualified
             backdrop: cardLayer.backdrop // qmllint disable unqualified
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import Quonta.AssetHover
 
-// The card's hover layer for a picture: the trigger in the corner, which opens and lets go of
+// The card's hover layer for a picture, a video or a sound: the trigger in the corner, which opens and lets go of
 // the overlay through its state.
 Item {
     id: button
@@ -11,6 +11,7 @@ Item {
     property real buttonWidth: width
     property real bottomOffset: 0
     property Item backdrop: null
+    property string iconName: "zoom_in"
 
     anchors.fill: parent
 
@@ -18,6 +19,7 @@ Item {
         buttonWidth: button.buttonWidth
         bottomOffset: button.bottomOffset
         backdrop: button.backdrop
+        iconName: button.iconName
         onEntered: (windowPosition) => {
             if (!button.overlay)
                 return

@@ -2,7 +2,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
 
-// The round zoom button in the card's bottom-right corner, over a blurred backdrop. It grows in
+// The round button in the card's bottom-right corner (a magnifier, or a note for a sound), over a blurred backdrop. It grows in
 // when first shown and swells a little while the pointer is on it.
 Item {
     id: trigger
@@ -12,6 +12,7 @@ Item {
     property real bottomOffset: 0
     // What the blur samples: the card under the button.
     property Item backdrop: null
+    property string iconName: "zoom_in"
     readonly property real spacing: Math.min(8, Math.max(4, buttonWidth * 0.02))
     readonly property real iconSize: Math.min(20, Math.max(12, buttonWidth * 0.035))
     readonly property bool hovered: hoverArea.containsMouse
@@ -61,7 +62,7 @@ Item {
         }
         MaterialIcon {
             anchors.centerIn: parent
-            name: "zoom_in"
+            name: trigger.iconName
             size: trigger.iconSize
             color: Qt.rgba(1, 1, 1, 0.9)
         }

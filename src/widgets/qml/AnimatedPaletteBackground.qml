@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
-import Quonta.AssetDisplay
+import Quonta.Widgets
 
 // A sound's backdrop: its palette's first colour with three soft blobs of the next ones
 // circling over it, one turn every 15 s for as long as it shows, blurred wide under a faint

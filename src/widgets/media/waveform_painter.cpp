@@ -131,6 +131,15 @@ void WaveformPainter::setProgress(double progress)
     update();
 }
 
+void WaveformPainter::setKnob(bool knob)
+{
+    if (knob == m_knob)
+        return;
+    m_knob = knob;
+    emit knobChanged();
+    update();
+}
+
 void WaveformPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -141,7 +150,7 @@ void WaveformPainter::geometryChange(const QRectF &newGeometry, const QRectF &ol
 QSGNode *WaveformPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     using namespace WaveformStyle;
-    const WaveformGeometry g = waveformGeometry(m_waveform, width(), height(), m_progress);
+    const WaveformGeometry g = waveformGeometry(m_waveform, width(), height(), m_progress, m_knob);
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         QSGImageNode *node = scene_graph_nodes::softwareImage(window(), old);
         if (width() < 1 || height() < 1)

@@ -1,7 +1,7 @@
 // The audio scrubber's waveform, drawn in the scene graph as one triangle mesh: the track, a
 // rounded bar per waveform byte coloured up to the progress, and the play-position knob
-// (waveform_geometry.h holds the geometry). It rebuilds only when the progress differs or the
-// waveform is another array.
+// (waveform_geometry.h, in the viewer's rules, holds the geometry). It rebuilds only when the
+// progress differs or the waveform is another array.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +13,8 @@ class WaveformPainter : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(QByteArray waveform READ waveform WRITE setWaveform NOTIFY waveformChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    // The play-position knob over the bars; off, the bars' colours alone show the position.
+    Q_PROPERTY(bool knob READ knob WRITE setKnob NOTIFY knobChanged)
 
 public:
     explicit WaveformPainter(QQuickItem *parent = nullptr);
@@ -21,10 +23,13 @@ public:
     void setWaveform(const QByteArray &waveform);
     double progress() const { return m_progress; }
     void setProgress(double progress);
+    bool knob() const { return m_knob; }
+    void setKnob(bool knob);
 
 signals:
     void waveformChanged();
     void progressChanged();
+    void knobChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -33,4 +38,5 @@ protected:
 private:
     QByteArray m_waveform;
     double m_progress = 0;
+    bool m_knob = true;
 };
