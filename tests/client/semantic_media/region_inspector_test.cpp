@@ -266,9 +266,32 @@ private slots:
         QCOMPARE(session.toolId(), QLatin1String(MediaToolIds::regions));
         QVERIFY(editor()->editing());
         QCOMPARE(editor()->state().region->id, flag.id);
-        // A region asset chosen: the panel is that asset's, not the inspector's.
+        // A region asset chosen: the panel is that asset's under the region header, whose
+        // Source waits while the shape is edited.
         QTRY_VERIFY(!inspector()->shown());
+        QTRY_COMPARE(state()->assetId(), flag.id);
+        QVERIFY(shown(item("regionDetailsHeader")));
+        QVERIFY(!inspector()->headerSourceEnabled());
+        QVERIFY(!shown(item("regionHeaderEdit")));
         editor()->cancel();
+        QVERIFY(inspector()->headerSourceEnabled());
+        QTRY_VERIFY(shown(item("regionHeaderEdit")));
+        m_stage.shoot(QStringLiteral("region-header-en"));
+        const int focusRequests = editor()->nameFocusRequest();
+        inspector()->headerEditShape();
+        QVERIFY(editor()->editing());
+        QCOMPARE(editor()->nameFocusRequest(), focusRequests + 1);
+        editor()->cancel();
+        // A rename in the panel reaches the editor's name.
+        state()->commitText(QStringLiteral("title"), flag.id, QStringLiteral("Pennant"), QStringLiteral("Flag"));
+        QTRY_COMPARE(editor()->name(), QStringLiteral("Pennant"));
+        QCOMPARE(editor()->state().region->title, QStringLiteral("Pennant"));
+        // Source: back to the image's own details.
+        inspector()->headerSource();
+        QVERIFY(!editor()->hasSelection());
+        QTRY_VERIFY(inspector()->regionBodyId().isEmpty());
+        QTRY_VERIFY(state()->assetId() != flag.id);
+        QVERIFY(!shown(item("regionDetailsHeader")));
         editor()->clearSelection();
         editor()->select(selectionOf(flag), std::nullopt);
         QTRY_VERIFY(inspector()->shown());

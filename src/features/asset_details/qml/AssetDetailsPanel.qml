@@ -20,6 +20,7 @@ Item {
         id: panelState
         scope: panel.scope
         dialogs: panel.dialogs
+        regionId: regionInspector.inspector.regionBodyId
     }
 
     // A region of an image: its own inspector in place of every other body.
@@ -79,6 +80,11 @@ Item {
             id: column
             width: content.width
 
+            RegionDetailsHeader {
+                width: column.width
+                visible: regionInspector.inspector.regionBodyId !== ""
+                inspector: regionInspector.inspector
+            }
             DetailsHeroHeader {
                 width: column.width
                 visible: panelState.showHeader

@@ -99,6 +99,7 @@ void SpatialSelectionInspectorState::follow()
     m_links.clear();
     m_assetId.clear();
     followAsset();
+    followRegionBody(QString());
     if (!m_scope)
         return;
     auto &session = MediaToolSessionController::of(*m_scope);
@@ -140,6 +141,7 @@ void SpatialSelectionInspectorState::rebuild()
     QString assetId;
     std::optional<SpatialSelection> own;
     bool toolRunning = false;
+    QString regionBody;
     if (m_scope) {
         const auto &session = MediaToolSessionController::of(*m_scope);
         const auto &contextual = SelectionScope::of(*m_scope).contextualSelectionProvider()->state();
@@ -150,6 +152,7 @@ void SpatialSelectionInspectorState::rebuild()
             RegionEditorController *editor = RegionEditors::of(*m_scope).regionEditorProvider(assetId);
             shown = editor->state().selection && !editor->state().region;
             editorMode = true;
+            regionBody = editor->state().region ? editor->state().region->id : QString();
         } else if (contextual) {
             if (const auto *spatial = std::get_if<SpatialSelectionContextualSelection>(&*contextual)) {
                 own = spatial->selection;
@@ -163,6 +166,8 @@ void SpatialSelectionInspectorState::rebuild()
         m_assetId = assetId;
         followAsset();
     }
+    if (regionBody != m_regionBodyId)
+        followRegionBody(regionBody);
     m_shown = shown;
     m_editorMode = editorMode;
     m_toolRunning = toolRunning;
@@ -332,6 +337,48 @@ void SpatialSelectionInspectorState::deleteRegion()
         if (outcome == RegionDeleteOutcome::Failed)
             emit self->messageShown(Localization::textsFor(self.data()).regionDeleteFailed());
     }(this, m_dialogs, m_editor, *m_facts.selection, m_facts.region);
+}
+
+void SpatialSelectionInspectorState::followRegionBody(const QString &regionId)
+{
+    disconnect(m_regionLink);
+    m_regionRecord.reset();
+    m_regionBodyId = regionId;
+    if (!m_scope || regionId.isEmpty())
+        return;
+    m_regionRecord = AssetsScope::of(*m_scope).assetByIdProvider().get(regionId);
+    m_regionLink = connect(m_regionRecord.get(), &AsyncProviderBase::stateChanged, this,
+                           &SpatialSelectionInspectorState::syncRegionMetadata);
+    m_regionRecord->read();
+    syncRegionMetadata();
+}
+
+// The region's record changed (a rename in the panel, a write elsewhere): the editor takes its
+// title, unless a draft is typed.
+void SpatialSelectionInspectorState::syncRegionMetadata()
+{
+    if (!m_regionRecord || !m_editor)
+        return;
+    const auto &record = m_regionRecord->peek();
+    if (record.hasValue() && record.value())
+        m_editor->syncRegionMetadata(*record.value());
+}
+
+void SpatialSelectionInspectorState::headerSource()
+{
+    if (!m_editor || !m_scope || !headerSourceEnabled())
+        return;
+    m_editor->clearSelection();
+    if (m_sourceRecord && m_sourceRecord->peek().hasValue())
+        SelectionScope::of(*m_scope).contextualSelectionProvider()->select(AssetContextualSelection{});
+}
+
+void SpatialSelectionInspectorState::headerEditShape()
+{
+    if (!m_editor || m_editor->saving() || m_editor->hasDraft())
+        return;
+    m_editor->edit();
+    m_editor->focusName();
 }
 
 void SpatialSelectionInspectorState::chooseRegion(const QString &regionId)

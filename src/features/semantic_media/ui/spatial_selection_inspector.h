@@ -108,6 +108,10 @@ class SpatialSelectionInspectorState : public QObject {
     Q_PROPERTY(int pointCount READ pointCount NOTIFY pointCountChanged)
     Q_PROPERTY(QSize pixelSize READ pixelSize NOTIFY pixelSizeChanged)
     Q_PROPERTY(Preview preview READ preview NOTIFY previewChanged)
+    // The tool's chosen region asset, whose own details the panel shows under the region header.
+    Q_PROPERTY(QString regionBodyId READ regionBodyId NOTIFY regionBodyIdChanged)
+    // The header's Source button (not while a shape is drawn, edited or saved).
+    Q_PROPERTY(bool headerSourceEnabled READ headerSourceEnabled NOTIFY headerSourceEnabledChanged)
     Q_PROPERTY(AssetThumbnailSources *sourcePictures READ sourcePictures CONSTANT)
     Q_PROPERTY(AssetThumbnailSources *previewPictures READ previewPictures CONSTANT)
     Q_PROPERTY(RegionThumbnailGeometry *previewGeometry READ previewGeometry CONSTANT)
@@ -158,6 +162,11 @@ public:
     int pointCount() const;
     QSize pixelSize() const;
     Preview preview() const { return m_preview; }
+    QString regionBodyId() const { return m_regionBodyId; }
+    bool headerSourceEnabled() const
+    {
+        return !m_inputs.editor.editing && m_inputs.editor.vertices.isEmpty() && !m_inputs.editor.saving;
+    }
     AssetThumbnailSources *sourcePictures() const { return m_sourcePictures; }
     AssetThumbnailSources *previewPictures() const { return m_previewPictures; }
     RegionThumbnailGeometry *previewGeometry() const { return m_previewGeometry; }
@@ -176,6 +185,10 @@ public:
     // Asks first; the region asset goes for good only on Delete.
     Q_INVOKABLE void deleteRegion();
     Q_INVOKABLE void chooseRegion(const QString &regionId);
+    // The region header: Source returns to the image's own details; Edit shape edits the region
+    // and puts the keys in its name.
+    Q_INVOKABLE void headerSource();
+    Q_INVOKABLE void headerEditShape();
 
 signals:
     void scopeChanged();
@@ -213,12 +226,16 @@ signals:
     void pointCountChanged();
     void pixelSizeChanged();
     void previewChanged();
+    void regionBodyIdChanged();
+    void headerSourceEnabledChanged();
     // Every message the inspector shows, also without a window.
     void messageShown(const QString &message);
 
 private:
     void follow();
     void followAsset();
+    void followRegionBody(const QString &regionId);
+    void syncRegionMetadata();
     void rebuild();
 
     QPointer<AppScope> m_scope;
@@ -228,6 +245,9 @@ private:
     bool m_toolRunning = false;
     bool m_deleting = false;
     QString m_assetId;
+    QString m_regionBodyId;
+    std::shared_ptr<AsyncProvider<std::optional<Asset>>> m_regionRecord;
+    QMetaObject::Connection m_regionLink;
     QPointer<RegionEditorController> m_editor;
     regioninspector::Inputs m_inputs;
     regioninspector::Facts m_facts;
