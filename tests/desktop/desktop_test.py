@@ -1845,9 +1845,10 @@ class Flow:
                     "Escape brought the grid back" % (shown * 100))
 
         def regions_tool():
-            """A picture in the detail view, "Regions" from the command palette: a rectangle drawn
-            over it, Back, "Save changes" in the question; the tool closes and the region is
-            stored; Back again: the grid, where all assets list its asset's card."""
+            """A picture in the detail view with the pinned regions tool in the title bar, "Regions"
+            from the command palette: a rectangle drawn over it, Back, "Save changes" in the
+            question; the tool closes and the region is stored; Back again: the grid, where all
+            assets list its asset's card."""
             win = state["win"]
             rest(win)
             g = self.grid_rect(win)
@@ -1863,6 +1864,9 @@ class Flow:
                 return changed if changed > 0.3 else None
             self.wait_screen("the picture in the detail view", opened)
             self.wait_still("the detail view")
+            # The title bar offers the pinned regions tool while the picture shows.
+            pinned = self.find_item(win, "pinnedTool_core.regions", timeout=10)
+            self.save_picture("%02d-pinned-tools" % self.step_no)
             d.key("ctrl+shift+p")
             self.find_item(win, "commandPaletteField", timeout=10)
             d.type("Regions")
@@ -1905,7 +1909,8 @@ class Flow:
                               lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and name in i[5]), None))
             rest(win)
             self.save_picture("%02d-region-in-grid" % self.step_no)
-            return "drew %r over the picture at %s; saved through the question; its card at %s" % (name, canvas[1:5], card[1:3])
+            return "pinned tool at %s; drew %r over the picture at %s; saved through the question; its card at %s" % (
+                pinned[1:3], name, canvas[1:5], card[1:3])
 
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the

@@ -22,6 +22,7 @@ import Quonta.Core
 import Quonta.DragDrop
 import Quonta.Home
 import Quonta.LibraryPanel
+import Quonta.MediaTools
 import Quonta.Localization
 import Quonta.Routing
 import Quonta.Settings
@@ -520,6 +521,15 @@ Item {
             libraryMenu: libraryPicker // qmllint disable unqualified
             navigationButtons: navigation // qmllint disable unqualified
             importButton: titleImportButton // qmllint disable unqualified
+            mediaTools: pinnedMediaTools // qmllint disable unqualified
+        }
+    }
+    // The detail view's pinned media tools, in the title bar's right group.
+    Component {
+        id: pinnedMediaTools
+        PinnedMediaToolsBar {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     // The title bar's "+" imports into no folder.

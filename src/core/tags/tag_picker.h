@@ -25,3 +25,8 @@ struct TagPickRequest {
 };
 
 using TagPicker = RegisteredOpener<TagPickRequest>;
+
+// Closes the window's tag picker if one is open (a view whose write failed while its picker
+// stayed open).
+struct TagPickClose {};
+using TagPickerCloser = RegisteredOpener<TagPickClose>;

@@ -185,6 +185,22 @@ void AssetDetailsPanelState::follow()
     refreshLayout();
 }
 
+void AssetDetailsPanelState::setRegionId(const QString &id)
+{
+    if (m_regionId == id)
+        return;
+    m_regionId = id;
+    disconnect(m_regionConnection);
+    m_regionRecord.reset();
+    if (m_scope && !id.isEmpty()) {
+        m_regionRecord = AssetsScope::of(*m_scope).assetByIdProvider().get(id);
+        m_regionConnection = connect(m_regionRecord.get(), &AsyncProviderBase::stateChanged, this, &AssetDetailsPanelState::rebuild);
+        m_regionRecord->read();
+    }
+    emit regionIdChanged();
+    rebuild();
+}
+
 void AssetDetailsPanelState::rebuild()
 {
     if (!m_scope)
@@ -206,7 +222,13 @@ void AssetDetailsPanelState::rebuild()
     const AssetGridState &grid = GridScope::of(scope).assetGridProvider()->state();
     std::optional<Asset> shown;
     std::optional<assignment::BatchSelectionState> batch;
-    if (!grid.isLoading && grid.totalCount.value_or(-1) == 0 && !selection.selectedIds().isEmpty()) {
+    if (!m_regionId.isEmpty()) {
+        // The region's record as read, else the one shown while it reads again.
+        if (m_regionRecord && m_regionRecord->peek().hasValue())
+            shown = m_regionRecord->peek().value();
+        else if (m_asset && m_asset->id == m_regionId)
+            shown = m_asset;
+    } else if (!grid.isLoading && grid.totalCount.value_or(-1) == 0 && !selection.selectedIds().isEmpty()) {
         // A selection left over in an empty view goes once this build has been drawn.
         QPointer<AssetDetailsPanelState> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -239,7 +261,9 @@ void AssetDetailsPanelState::rebuild()
     }
     // A folder card, or no asset in a folder's view: that folder's details.
     QString folderId;
-    if (selection.selectedFolderId())
+    if (!m_regionId.isEmpty())
+        ;
+    else if (selection.selectedFolderId())
         folderId = *selection.selectedFolderId();
     else if (!shown && selection.selectedIds().isEmpty())
         folderId = AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()).value_or(QString());

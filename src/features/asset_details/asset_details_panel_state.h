@@ -44,6 +44,9 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool inTrash READ inTrash NOTIFY inTrashChanged)
     Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY trashHasItemsChanged)
     Q_PROPERTY(QString folderId READ folderId NOTIFY folderIdChanged)
+    // A region asset whose details show instead of the grid's selection (the regions tool's
+    // chosen region); empty: the grid's selection.
+    Q_PROPERTY(QString regionId READ regionId WRITE setRegionId NOTIFY regionIdChanged)
     // Several assets selected: how many.
     Q_PROPERTY(int batchCount READ batchCount NOTIFY batchCountChanged)
 
@@ -112,6 +115,8 @@ public:
     int batchCount() const { return m_batch ? int(m_batch->selectedAssetIds.size()) : 0; }
     // The folder whose details show (a folder card, or a folder's view without an asset).
     QString folderId() const { return m_folderId; }
+    QString regionId() const { return m_regionId; }
+    void setRegionId(const QString &id);
     bool inTrash() const { return m_inTrash; }
     bool trashHasItems() const { return m_trashHasItems; }
     const std::optional<Asset> &asset() const { return m_asset; }
@@ -205,6 +210,7 @@ signals:
     void inTrashChanged();
     void trashHasItemsChanged();
     void folderIdChanged();
+    void regionIdChanged();
     void batchCountChanged();
     void assetIdChanged();
     void titleChanged();
@@ -288,6 +294,9 @@ private:
     QList<QMetaObject::Connection> m_libraryConnections;
     std::optional<Asset> m_asset;
     QString m_folderId;
+    QString m_regionId;
+    std::shared_ptr<AsyncProvider<std::optional<Asset>>> m_regionRecord;
+    QMetaObject::Connection m_regionConnection;
     std::shared_ptr<assignment::BatchSelectionState> m_batch;
     bool m_inTrash = false;
     bool m_trashHasItems = false;

@@ -586,6 +586,9 @@ const bool pickerRegistered = [] {
         options.feedback = {request.view};
         TagSelectorPopupOverlay::show(qobject_cast<DialogHost *>(dialogs), scope, request.anchor, request.window, std::move(options));
     });
+    TagPickerCloser::setOpener([](QObject *dialogs, AppScope &, TagPickClose) {
+        TagSelectorPopupOverlay::hide(qobject_cast<DialogHost *>(dialogs));
+    });
     return true;
 }();
 } // namespace

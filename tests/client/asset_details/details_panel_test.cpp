@@ -57,6 +57,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 

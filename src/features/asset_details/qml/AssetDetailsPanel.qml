@@ -4,10 +4,11 @@ import QtQuick.Controls.Basic
 import Quonta.Core
 import Quonta.Widgets
 import Quonta.AssetDetails
+import Quonta.SemanticMedia
 
-// The details pane of the home page: one selected asset's details, the shared tags and folders
-// of several selected assets, a folder's details (a folder card, or a folder's view with no
-// asset selected), or the empty state.
+// The details pane of the home page: a region of an image, one selected asset's details, the
+// shared tags and folders of several selected assets, a folder's details (a folder card, or a
+// folder's view with no asset selected), or the empty state.
 Item {
     id: panel
 
@@ -19,12 +20,23 @@ Item {
         id: panelState
         scope: panel.scope
         dialogs: panel.dialogs
+        regionId: regionInspector.inspector.regionBodyId
     }
+
+    // A region of an image: its own inspector in place of every other body.
+    SpatialSelectionInspectorPanel {
+        id: regionInspector
+        anchors.fill: parent
+        visible: inspector.shown
+        scope: panel.scope
+        dialogs: panel.dialogs
+    }
+    readonly property bool regionShown: regionInspector.inspector.shown
 
     FolderDetailsContent {
         objectName: "folderDetails"
         anchors.fill: parent
-        visible: panelState.body === AssetDetailsPanelState.Folder
+        visible: panelState.body === AssetDetailsPanelState.Folder && !panel.regionShown
         scope: panel.scope
         dialogs: panel.dialogs
         folderId: panelState.folderId
@@ -35,7 +47,7 @@ Item {
         objectName: "batchDetails"
         anchors.fill: parent
         active: panelState.body === AssetDetailsPanelState.Batch && panelState.settingsLoaded
-        visible: active
+        visible: active && !panel.regionShown
         // By file: Qt 6.4 refuses a bound inline component in a Loader.
         source: active ? Qt.resolvedUrl("BatchDetailsContent.qml") : ""
         onLoaded: {
@@ -47,7 +59,7 @@ Item {
     DetailsEmptyState {
         objectName: "detailsEmptyState"
         anchors.fill: parent
-        visible: panelState.body === AssetDetailsPanelState.Empty
+        visible: panelState.body === AssetDetailsPanelState.Empty && !panel.regionShown
         details: panelState
     }
 
@@ -55,7 +67,7 @@ Item {
         id: content
         objectName: "detailsContent"
         anchors.fill: parent
-        visible: panelState.body === AssetDetailsPanelState.Asset && panelState.settingsLoaded
+        visible: panelState.body === AssetDetailsPanelState.Asset && panelState.settingsLoaded && !panel.regionShown
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
@@ -68,6 +80,11 @@ Item {
             id: column
             width: content.width
 
+            RegionDetailsHeader {
+                width: column.width
+                visible: regionInspector.inspector.regionBodyId !== ""
+                inspector: regionInspector.inspector
+            }
             DetailsHeroHeader {
                 width: column.width
                 visible: panelState.showHeader

@@ -460,6 +460,8 @@ QCoro::Task<bool> RegionEditorController::deleteSelection(SpatialSelection selec
             auto remove = deps.deleteAsset(region->id);
             co_await remove;
         }
+        // Read before the source's record is made stale below, which empties the cache of it.
+        const bool sourceAtHand = deps.cachedAsset && deps.cachedAsset(assetId);
         if (deps.regionsChanged)
             deps.regionsChanged(assetId);
         if (deps.assetChanged) {
@@ -473,7 +475,7 @@ QCoro::Task<bool> RegionEditorController::deleteSelection(SpatialSelection selec
         RegionEditorState cleared;
         cleared.nameFocusRequest = m_state.nameFocusRequest;
         setState(cleared);
-        if (m_deps.setContextual && m_deps.cachedAsset && m_deps.cachedAsset(assetId))
+        if (m_deps.setContextual && sourceAtHand)
             m_deps.setContextual(ContextualSelection(AssetContextualSelection{}));
         co_return true;
     } catch (const std::exception &) {

@@ -111,6 +111,8 @@ public:
     Q_INVOKABLE void undo(bool redo = false);
     Q_INVOKABLE void setName(const QString &name);
     Q_INVOKABLE void focusName();
+    // Hands the keys to the image's canvas (a view outside the viewer, done with its field).
+    Q_INVOKABLE void focusCanvas() { emit canvasFocusRequested(); }
     void select(const SpatialSelection &selection, const std::optional<Asset> &region);
     Q_INVOKABLE void edit();
     Q_INVOKABLE void cancel();
@@ -139,6 +141,7 @@ signals:
     void shapeBoundsChanged();
     // Any change of the state, for the canvas's painter.
     void stateChanged();
+    void canvasFocusRequested();
 
 private:
     void setState(RegionEditorState next);

@@ -274,6 +274,8 @@ void RegionEditorCanvas::rebuild()
         applyCursor();
         update();
     });
+    m_watches << connect(m_editor, &RegionEditorController::canvasFocusRequested, this,
+                         [this] { forceActiveFocus(Qt::OtherFocusReason); });
     relayout();
     readRegions();
     applyCursor();

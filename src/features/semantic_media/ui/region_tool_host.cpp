@@ -8,7 +8,11 @@
 #include "features/semantic_media/spatial/region_editors.h"
 #include "features/semantic_media/spatial/region_navigation_guard.h"
 #include "localization/localization.h"
+#include "core/utils/qml_facade.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QQmlEngine>
 
 #include <QQuickItem>
 
@@ -176,23 +180,35 @@ void RegionToolHost::deleteSelected()
     RegionEditorController *editor = controller();
     if (!editor || editor->saving() || editor->hasDraft() || !editor->state().selection)
         return;
-    [](QPointer<RegionToolHost> self, QPointer<RegionEditorController> editor, QPointer<DialogHost> dialogs) -> QCoro::Task<void> {
-        if (!dialogs)
-            co_return;
-        const AppLocalizations &texts = Localization::textsFor(self.data());
-        auto asking = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"),
-                                    {{QStringLiteral("title"), texts.regionDeleteTitle()},
-                                     {QStringLiteral("message"), QString()},
-                                     {QStringLiteral("confirmLabel"), texts.regionDeleteConfirm()},
-                                     {QStringLiteral("cancelLabel"), texts.regionDeleteCancel()}});
-        const QVariant answer = co_await asking;
-        if (answer != QVariant(true) || !editor || !editor->state().selection || editor->hasDraft())
-            co_return;
-        auto deleting = editor->deleteSelection(*editor->state().selection, editor->state().region);
-        const bool deleted = co_await deleting;
-        if (!deleted && self)
+    [](QPointer<RegionToolHost> self, QPointer<DialogHost> dialogs, QPointer<RegionEditorController> editor) -> QCoro::Task<void> {
+        auto deleting = confirmAndDeleteRegion(dialogs, self.data(), editor, *editor->state().selection, editor->state().region);
+        if (co_await deleting == RegionDeleteOutcome::Failed && self)
             emit self->deleteFailed();
-    }(this, editor, m_dialogs);
+    }(this, m_dialogs, editor);
+}
+
+QCoro::Task<RegionDeleteOutcome> confirmAndDeleteRegion(QPointer<DialogHost> dialogs, QPointer<QObject> view, QPointer<RegionEditorController> editor,
+                                         SpatialSelection selection, std::optional<Asset> region)
+{
+    if (!dialogs || !view)
+        co_return RegionDeleteOutcome::Kept;
+    const AppLocalizations &texts = Localization::textsFor(view.data());
+    auto asking = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"),
+                                {{QStringLiteral("title"), texts.regionDeleteTitle()},
+                                 {QStringLiteral("message"), QString()},
+                                 {QStringLiteral("confirmLabel"), texts.regionDeleteConfirm()},
+                                 {QStringLiteral("cancelLabel"), texts.regionDeleteCancel()}});
+    const QVariant answer = co_await asking;
+    if (answer != QVariant(true) || !editor || editor->hasDraft())
+        co_return RegionDeleteOutcome::Kept;
+    auto deleting = editor->deleteSelection(std::move(selection), std::move(region));
+    const bool deleted = co_await deleting;
+    if (!deleted && view) {
+        const QQmlEngine *engine = qmlEngine(view.data());
+        if (auto *bar = engine ? quonta::providedToQml<QuontaSnackBar>(engine) : nullptr)
+            bar->enqueue(Localization::textsFor(view.data()).regionDeleteFailed());
+    }
+    co_return deleted ? RegionDeleteOutcome::Deleted : RegionDeleteOutcome::Failed;
 }
 
 QRectF RegionToolHost::draftBarRect(const QMatrix4x4 &viewTransform, QSizeF viewportSize, QSizeF viewSize) const

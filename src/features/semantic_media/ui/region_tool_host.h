@@ -22,6 +22,12 @@ class RegionNavigationGuard;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("widgets/qml_dialog.h")
 
+// "Delete region?" through `dialogs`, then the region (`region`, else the selection's only one)
+// deleted by `editor`; a failed delete toasts in `view`'s window.
+enum class RegionDeleteOutcome { Kept, Deleted, Failed };
+QCoro::Task<RegionDeleteOutcome> confirmAndDeleteRegion(QPointer<DialogHost> dialogs, QPointer<QObject> view, QPointer<RegionEditorController> editor,
+                                         SpatialSelection selection, std::optional<Asset> region);
+
 class RegionToolHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,7 +94,7 @@ signals:
     void sizeKnownChanged();
     // The canvas takes the keys back (after a mode change).
     void canvasFocusRequested();
-    // A failed delete, for the toast.
+    // A failed delete (its toast is shown already).
     void deleteFailed();
 
 private:

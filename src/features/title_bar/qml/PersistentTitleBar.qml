@@ -15,7 +15,8 @@ import Quonta.WorkspaceBars
 // The file stays unbound: Qt 6.4 refuses bound components in its Loaders.
 //
 // Parts the window wires are slots (an empty slot leaves its place empty): the library picker,
-// the navigation buttons and the import button.
+// the navigation buttons, the import button and the detail view's media tools (an item with an
+// `assetId`, given the asset a detail view shows while one is resolved).
 Item {
     id: bar
     objectName: "persistentTitleBar"
@@ -39,6 +40,7 @@ Item {
     property Component libraryMenu: null
     property Component navigationButtons: null
     property Component importButton: null
+    property Component mediaTools: null
 
     readonly property alias titleState: titleState
     readonly property var geometry: titleState.geometry
@@ -199,6 +201,14 @@ Item {
             objectName: "titleBarEnd"
             anchors.right: parent.right
             height: parent.height
+            Loader {
+                id: mediaToolsLoader
+                anchors.verticalCenter: parent.verticalCenter
+                active: bar.mediaTools !== null && titleState.detailAssetId !== ""
+                sourceComponent: bar.mediaTools
+                onLoaded: item["assetId"] = Qt.binding(() => titleState.detailAssetId) // qmllint disable type
+            }
+            Item { width: mediaToolsLoader.width > 0 ? 8 : 0; height: 1 }
             Row {
                 visible: bar.geometry.rightGroup === "importAndRefresh"
                 anchors.verticalCenter: parent.verticalCenter
