@@ -6,6 +6,7 @@
 #include "support/bench_library.h"
 #include "support/event_loop_waits.h"
 #include "support/open_grid.h"
+#include "support/window_ticks.h"
 #include "widgets/offscreen_stage.h"
 
 #include "api/assets/read.h"
@@ -35,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
 namespace {
 
+using benchsupport::nextFrame;
 using benchsupport::waitUntil;
 
 struct Figures {
@@ -63,17 +65,6 @@ int rowsUnder(QQuickItem *item)
     for (QQuickItem *child : item->childItems())
         n += rowsUnder(child);
     return n;
-}
-
-// Waits for the next frame the window puts on screen.
-bool nextFrame(QQuickWindow *window)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    window->update();
-    const bool ok = waitUntil([&] { return swapped; }, 5000);
-    QObject::disconnect(connection);
-    return ok;
 }
 
 void print(const char *what, const Figures &f)

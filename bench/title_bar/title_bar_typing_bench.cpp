@@ -31,6 +31,7 @@
 #include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"
 #include "../support/open_grid.h"
+#include "../support/window_ticks.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -41,6 +42,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_TitleBarPlugin)
 namespace {
 
 using benchsupport::median;
+using benchsupport::runFor;
+using benchsupport::TickWatch;
 
 // Turns of at most 1 ms: the benchmark times the window thread's ticks meanwhile.
 bool waitUntil(const std::function<bool()> &done)
@@ -64,60 +67,6 @@ Window {
 )";
 
 constexpr const char *kTyped = "harbor night"; // twelve characters
-
-// The longest gap between ticks of a 1 ms timer while `until` is false.
-class TickWatch {
-public:
-    TickWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-void runFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-// Types the text into `field`, 80 ms between keys; returns the longest tick gap meanwhile.
-double typeInto(QQuickWindow *window, QQuickItem *field, TickWatch &ticks)
-{
-    field->forceActiveFocus();
-    QCoreApplication::processEvents();
-    ticks.start();
-    for (const char *c = kTyped; *c; ++c) {
-        QTest::keyClick(window, *c);
-        runFor(80);
-    }
-    return ticks.stop();
-}
 
 } // namespace
 
@@ -169,7 +118,7 @@ int main(int argc, char **argv)
         waitUntil([&] { return settled() && !NavigationScope::of(scope).searchQueryProvider()->isActive(); });
         runFor(400);
 
-        typingGaps.push_back(typeInto(window.get(), searchField, ticks));
+        typingGaps.push_back(benchsupport::typeInto(window.get(), searchField, kTyped, ticks));
         // The pause sends the search; the grid reloads with it.
         ticks.start();
         QElapsedTimer clock;
@@ -181,7 +130,7 @@ int main(int argc, char **argv)
 
         bare->setProperty("text", QString());
         runFor(200);
-        bareGaps.push_back(typeInto(window.get(), bare, ticks));
+        bareGaps.push_back(benchsupport::typeInto(window.get(), bare, kTyped, ticks));
     }
     std::printf("  longest tick gap while typing, search field   %8.2f ms\n", median(typingGaps));
     std::printf("  longest tick gap while typing, bare field     %8.2f ms   ratio %5.2f\n", median(bareGaps),

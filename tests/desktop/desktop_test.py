@@ -2167,7 +2167,9 @@ class Flow:
             # Where the row rests once the menu's entrance is over (the probe's first write can be
             # from its slide-in, and the pointer then lands on another row); the submenu opens to
             # a pointer that moves over the row, as a hand does.
-            row = self.middle(self.settled_item(win, "contextMenuRow_export_submenu"))
+            # The first menu of a run is compiled on the spot: on a machine running the whole
+            # suite that can take longer than a screen that is already made.
+            row = self.middle(self.settled_item(win, "contextMenuRow_export_submenu", timeout=STEP_TIMEOUT))
             d.move(*row)
             d.move(row[0] + 2, row[1])
             disk = self.find_item(win, "contextMenuRow_export_disk", timeout=10)

@@ -66,6 +66,31 @@ void Model3dPreviewState::followed()
 {
     keep(connect(m_viewer, &AssetDisplayViewState::previewPathChanged, this, &Model3dPreviewState::publish));
     keep(connect(m_viewer, &AssetDisplayViewState::encryptedChanged, this, &Model3dPreviewState::publish));
+    // The page was given its texts once: a new language is handed to the open page too.
+    if (QQmlEngine *engine = qmlEngine(this))
+        if (Localization *language = quonta::providedToQml<Localization>(engine))
+            keep(connect(language, &Localization::changed, this, &Model3dPreviewState::retext));
+}
+
+QHash<QString, QString> Model3dPreviewState::pageMessages(const AppLocalizations &texts)
+{
+    return {
+        {QStringLiteral("loading"), texts.text(QStringLiteral("model3dLoading"))},
+        {QStringLiteral("accessEnded"), texts.text(QStringLiteral("model3dAccessEnded"))},
+        {QStringLiteral("controls"), texts.text(QStringLiteral("model3dControls"))},
+        {QStringLiteral("unsupported"), texts.text(QStringLiteral("model3dUnsupported"))},
+        {QStringLiteral("failed"), texts.text(QStringLiteral("model3dFailed"))},
+        {QStringLiteral("noWebGl"), texts.select(QStringLiteral("webViewFailure"), QStringLiteral("webgl"))},
+    };
+}
+
+void Model3dPreviewState::retext()
+{
+    if (!m_server)
+        return;
+    const QHash<QString, QString> messages = pageMessages(Localization::textsFor(this));
+    m_server->setMessages(messages);
+    emit runScript(QStringLiteral("window.quontaModelTexts?.(%1)").arg(QString::fromUtf8(BrowserModelViewer::messagesJson(messages))));
 }
 
 // A start that failed, the server being down or gone, is tried again as the server comes back.
@@ -132,14 +157,7 @@ void Model3dPreviewState::open()
         QPointer<Model3dPreviewState> self(this);
         const QString assetId = m_assetId;
         setup.isCurrent = [self, generation, libraryId, assetId] { return self && self->isCurrent(generation, libraryId, assetId); };
-        setup.messages = {
-            {QStringLiteral("loading"), texts.text(QStringLiteral("model3dLoading"))},
-            {QStringLiteral("accessEnded"), texts.text(QStringLiteral("model3dAccessEnded"))},
-            {QStringLiteral("controls"), texts.text(QStringLiteral("model3dControls"))},
-            {QStringLiteral("unsupported"), texts.text(QStringLiteral("model3dUnsupported"))},
-            {QStringLiteral("failed"), texts.text(QStringLiteral("model3dFailed"))},
-            {QStringLiteral("noWebGl"), texts.select(QStringLiteral("webViewFailure"), QStringLiteral("webgl"))},
-        };
+        setup.messages = pageMessages(texts);
         setup.script = modelViewerScript();
         if (setup.script.isEmpty())
             throw std::runtime_error("the model component's script is missing");

@@ -20,6 +20,8 @@
 // other format through the engine's conversion.
 QString modelSourceRoute(const QString &fileName);
 
+class AppLocalizations;
+
 class Model3dPreviewState : public ViewerFollowingState {
     Q_OBJECT
     QML_ELEMENT
@@ -83,6 +85,9 @@ signals:
     void runScript(const QString &script);
 
 private:
+    // The page's texts in the window's language.
+    static QHash<QString, QString> pageMessages(const AppLocalizations &texts);
+    void retext();
     void assetShown() override;
     void serverStateChanged() override;
     void followed() override;

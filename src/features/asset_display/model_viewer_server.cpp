@@ -215,14 +215,19 @@ QByteArray BrowserModelViewer::pageWith(const QHash<QString, QString> &messages)
         QFile file(QStringLiteral(":/quonta/model_viewer/page.html"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    QJsonObject object;
-    for (auto it = messages.begin(); it != messages.end(); ++it)
-        object.insert(it.key(), it.value());
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact).replace("<", "\\u003c");
+    const QByteArray json = messagesJson(messages);
     QByteArray out = page;
     if (const qsizetype at = out.indexOf("__messages__"); at >= 0)
         out.replace(at, qsizetype(sizeof("__messages__") - 1), json);
     return out;
+}
+
+QByteArray BrowserModelViewer::messagesJson(const QHash<QString, QString> &messages)
+{
+    QJsonObject object;
+    for (auto it = messages.begin(); it != messages.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).replace("<", "\\u003c");
 }
 
 void BrowserModelViewer::accept()

@@ -55,6 +55,10 @@ public:
 
     // The viewer page with the messages in (every "<" escaped so no text can end the script).
     static QByteArray pageWith(const QHash<QString, QString> &messages);
+    // The messages as the page's script reads them: a JSON object, every "<" escaped.
+    static QByteArray messagesJson(const QHash<QString, QString> &messages);
+    // The language changed: the page asked again gets these.
+    void setMessages(QHash<QString, QString> messages) { m_setup.messages = std::move(messages); }
 
 signals:
     void closed();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -11,7 +12,8 @@ Popup {
     property string title
     property string message
     property string confirmLabel
-    property string cancelLabel: "Cancel"
+    // The kit's words in the window's language, for an opener that names none.
+    property string cancelLabel: Localization.current.text("dialogCancel")
     property bool isDestructive: true
     // The dialog's width where the window leaves room for it.
     property real preferredWidth: 400

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -11,8 +12,9 @@ Popup {
     property string title
     property string initialValue
     property string hintText
-    property string confirmLabel: "Save"
-    property string cancelLabel: "Cancel"
+    // The kit's words in the window's language, for an opener that names none.
+    property string confirmLabel: Localization.current.text("dialogSave")
+    property string cancelLabel: Localization.current.text("dialogCancel")
     // Why the last answer failed, shown under the field (the field keeps what was typed).
     property string errorText
 

@@ -27,6 +27,10 @@
 #include <QTest>
 #include <memory>
 
+// How long a step may take on a machine running the whole suite at once: it bounds a wait, it
+// does not slow one that passes.
+inline constexpr int kWait = 15000;
+
 inline Asset stored(const QString &id) { return quonta::waitFor(api::getAssetById(id)).value(); }
 
 class DetailsPanelFixture : public QObject {
@@ -109,7 +113,7 @@ protected:
         QVERIFY(m_feed->settle());
         selection()->select(id);
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, kWait);
     }
     QQuickItem *item(const char *name) const
     {

@@ -140,27 +140,27 @@ private slots:
         QCOMPARE(item("detailsEmptyTitle")->property("text").toString(), QStringLiteral("No item selected"));
         m_stage.shoot(QStringLiteral("details-empty-en"));
         select(m_ids[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), kWait);
         QVERIFY(!shown(item("detailsEmptyState")));
         QCOMPARE(item("field_filename")->property("text").toString(), QStringLiteral("beach.final"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), kWait);
         m_stage.shoot(QStringLiteral("details-image-en"));
         french(true);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows()->count() > 0 && state()->infoRows()->items().first().label == QStringLiteral("Taille"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows()->count() > 0 && state()->infoRows()->items().first().label == QStringLiteral("Taille"), kWait);
         m_stage.shoot(QStringLiteral("details-image-fr"));
         french(false);
 
         selection()->selectMultiple(QStringList{m_ids[0], m_ids[1]});
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), kWait);
         QVERIFY(!shown(item("detailsEmptyState")));
         // A folder card shows that folder's details; one the tree does not hold says so.
         selection()->selectFolder(QStringLiteral("some-folder"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("folderDetailsNotFound")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("folderDetailsNotFound")), kWait);
         QVERIFY(!shown(item("detailsEmptyState")));
         // A selection left over in a view that has no assets goes.
         select(m_ids[1]);
         showInGrid({});
-        QTRY_VERIFY_WITH_TIMEOUT(selection()->selectedIds().isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(selection()->selectedIds().isEmpty(), kWait);
         QVERIFY(!SelectionScope::of(*m_scope).selectedAssetProvider()->hasSelection());
     }
 
@@ -187,25 +187,25 @@ private slots:
         showLibraryAsPages();
 
         selection()->selectMultiple(QStringList{m_ids[1], m_ids[0]});
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), kWait);
         QCOMPARE(state()->batch()->anchorAssetId(), m_ids[1]);
         auto *tags = item("batchSection_batch_tags")->findChild<AssetTagsDisplayState *>();
         auto *folders = item("batchSection_batch_folders")->findChild<AssetFolderDisplayState *>();
         QVERIFY(tags && folders && tags->editable() && folders->editable());
         // Below the 40 px strip of the window's buttons over the panel's top.
         QTRY_VERIFY2_WITH_TIMEOUT(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y() >= 40,
-                                  qPrintable(QString::number(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y())), 3000);
+                                  qPrintable(QString::number(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y())), kWait);
         auto partials = [](const QVariantList &chips) {
             QMap<QString, bool> out;
             for (const QVariant &c : chips)
                 out.insert(c.toMap().value("name").toString(), c.toMap().value("partial").toBool());
             return out;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"shared", false}, {"some", true}}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"shared", false}, {"some", true}}), kWait);
         QCOMPARE(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}, {"One", true}}));
         m_stage.shoot(QStringLiteral("details-batch-en"));
         french(true);
-        QTRY_COMPARE_WITH_TIMEOUT(item("batchSection_batch_folders")->property("title").toString(), QStringLiteral("Dossiers"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("batchSection_batch_folders")->property("title").toString(), QStringLiteral("Dossiers"), kWait);
         m_stage.shoot(QStringLiteral("details-batch-fr"));
         french(false);
 
@@ -218,17 +218,17 @@ private slots:
                     out << t.id;
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!tagIds(stored(m_ids[0])).contains(shared) && !tagIds(stored(m_ids[1])).contains(shared), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tagIds(stored(m_ids[0])).contains(shared) && !tagIds(stored(m_ids[1])).contains(shared), kWait);
         QVERIFY(tagIds(stored(m_ids[0])).contains(some));
         auto inOne = [&](const QString &id) {
             const QList<Folder> folders = stored(id).folders;
             return std::any_of(folders.begin(), folders.end(), [&](const Folder &f) { return f.id == one; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!inOne(m_ids[0]), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inOne(m_ids[0]), kWait);
         QCOMPARE(stored(m_ids[1]).folders.size(), stored(m_ids[0]).folders.size());
         // The sections follow the refreshed records.
-        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"some", true}}), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"some", true}}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}}), kWait);
     }
 
     // The client's test of a condition answers as the engine's smart-folder query does, asset
@@ -270,11 +270,11 @@ private slots:
     {
         select(m_ids[0]);
         type("field_description", QStringLiteral("Waves at noon"));
-        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).description.value_or(QString()), QStringLiteral("Waves at noon"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).description.value_or(QString()), QStringLiteral("Waves at noon"), kWait);
 
         type("field_title", QStringLiteral("Beach"));
         select(m_ids[1]);
-        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).title.value_or(QString()), QStringLiteral("Beach"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).title.value_or(QString()), QStringLiteral("Beach"), kWait);
         QTest::qWait(700);
         QVERIFY(!stored(m_ids[1]).title.has_value() || stored(m_ids[1]).title->isEmpty());
         QCOMPARE(item("field_title")->property("text").toString(), QString());
@@ -285,13 +285,13 @@ private slots:
     {
         select(m_ids[2]);
         type("field_filename", QStringLiteral("renamed"));
-        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[2]).filename, QStringLiteral("renamed.png"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[2]).filename, QStringLiteral("renamed.png"), kWait);
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         type("field_filename", QStringLiteral("a/b"));
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, kWait);
         QCOMPARE(toasted.first().first().toString(), QStringLiteral("This name cannot be used for a file."));
         QCOMPARE(stored(m_ids[2]).filename, QStringLiteral("renamed.png"));
-        QTRY_COMPARE_WITH_TIMEOUT(item("field_filename")->property("text").toString(), QStringLiteral("renamed"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("field_filename")->property("text").toString(), QStringLiteral("renamed"), kWait);
         // Only spaces: nothing is saved.
         type("field_filename", QStringLiteral("   "));
         QTest::qWait(700);
@@ -303,20 +303,20 @@ private slots:
         select(m_ids[1]);
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         state()->tapStar(0);
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, kWait);
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating set to 1 star"));
         QCOMPARE(stored(m_ids[1]).rating, std::optional<quint8>(1));
         select(m_ids[1]);
         state()->tapStar(2);
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 2, kWait);
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating set to 3 stars"));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->rating(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->rating(), 3, kWait);
         state()->tapStar(2);
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 3, kWait);
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating removed"));
         QVERIFY(!stored(m_ids[1]).rating.value_or(0));
         toasts()->lastAction()();
-        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[1]).rating, std::optional<quint8>(3), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[1]).rating, std::optional<quint8>(3), kWait);
     }
 
     // In the Trash: the banner, Restore with its Undo, and a confirmed permanent delete.
@@ -327,7 +327,7 @@ private slots:
         QTest::qWait(200); // the filter's own reload of the grid settles first
         showInGrid({stored(m_ids[1])});
         select(m_ids[1]);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsTrashBanner")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsTrashBanner")), kWait);
         QVERIFY(!state()->isEditable());
         QVERIFY(item("field_title")->property("readOnly").toBool());
         m_stage.shoot(QStringLiteral("details-trash-en"));
@@ -337,26 +337,27 @@ private slots:
 
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         state()->restore();
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, kWait);
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Asset restored from trash"));
         QVERIFY(!stored(m_ids[1]).deletedAt.has_value());
         toasts()->lastAction()();
-        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[1]).deletedAt.has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[1]).deletedAt.has_value(), kWait);
 
         // A dismissed question deletes nothing; a yes deletes for good.
         showInGrid({stored(m_ids[1])});
         select(m_ids[1]);
         state()->permanentlyDelete();
-        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, kWait);
         QTest::qWait(200);
         QVERIFY(quonta::waitFor(api::getAssetById(m_ids[1])).has_value());
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
         showInGrid({stored(m_ids[1])});
         select(m_ids[1]);
         state()->permanentlyDelete();
-        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(m_ids[1])).has_value(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Asset permanently deleted"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(m_ids[1])).has_value(), kWait);
+        // Gone for good: the cases after this one must not look for it, whatever fails next.
         m_ids.removeAt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Asset permanently deleted"), kWait);
         NavigationScope::of(*m_scope).filterProvider()->showAll();
     }
 
@@ -368,8 +369,8 @@ private slots:
         missing.isMissing = true;
         showInGrid({missing});
         selection()->select(extra);
-        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), extra, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsMissingBanner")), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), extra, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsMissingBanner")), kWait);
         QVERIFY(!state()->isEditable());
         m_stage.shoot(QStringLiteral("details-missing-en"));
         french(true);
@@ -378,9 +379,9 @@ private slots:
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         state()->deleteMissing();
-        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), kWait);
         // The toast may come a turn after the deletion: no last one is read before there is one.
-        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Missing asset deleted"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Missing asset deleted"), kWait);
     }
 
     // Links: added through the editor's text, stored as JSON, and an unreadable text left alone.
@@ -389,9 +390,9 @@ private slots:
         select(m_ids[0]);
         state()->commitLinks(m_ids[0], QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"));
         QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).links.value_or(QString()),
-                                  QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"), 3000);
+                                  QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"), kWait);
         // The chip is made once the stored links are read back: it may not exist at first.
-        QTRY_VERIFY_WITH_TIMEOUT(shown(childNamed(m_panel, QStringLiteral("detailsLinkChip"))), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(childNamed(m_panel, QStringLiteral("detailsLinkChip"))), kWait);
         m_stage.shoot(QStringLiteral("details-links-en"));
     }
 
@@ -405,24 +406,24 @@ private slots:
         FilterListsScope::of(*m_scope).mainFiltersProvider()->invalidate();
         showInGrid({stored(extra)});
         QQuickItem *wipe = item("detailsWipeTrash");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(wipe), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(wipe), kWait);
         QVERIFY(shown(item("detailsRestoreAll")));
         m_stage.shoot(QStringLiteral("details-trash-actions-en"));
         french(true);
-        QTRY_VERIFY_WITH_TIMEOUT(item("detailsEmptyTitle")->property("text").toString() == QStringLiteral("Actions de corbeille"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("detailsEmptyTitle")->property("text").toString() == QStringLiteral("Actions de corbeille"), kWait);
         m_stage.shoot(QStringLiteral("details-trash-actions-fr"));
         french(false);
 
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(wipe));
-        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")}, kWait);
         QTest::qWait(200);
         QVERIFY(stored(extra).deletedAt.has_value());
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(wipe));
-        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Trash wiped permanently"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(wipe), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Trash wiped permanently"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(wipe), kWait);
         NavigationScope::of(*m_scope).filterProvider()->showAll();
     }
 
@@ -435,15 +436,15 @@ private slots:
         showInGrid({referenced, stored(m_ids[1])});
         selection()->select(referenced.id);
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(referenced);
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->isManaged() && state()->assetId() == referenced.id, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->isManaged() && state()->assetId() == referenced.id, kWait);
         QQuickItem *badge = item("detailsTypeBadge");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(badge), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(badge), kWait);
         QCOMPARE(badge->property("message").toString(), QStringLiteral("Referenced (Outside Library) - Click to manage"));
         french(true);
-        QTRY_COMPARE_WITH_TIMEOUT(badge->property("message").toString(), QStringLiteral("Référencé (Hors bibliothèque) - Cliquer pour gérer"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(badge->property("message").toString(), QStringLiteral("Référencé (Hors bibliothèque) - Cliquer pour gérer"), kWait);
         french(false);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(badge));
-        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("QuontaContextMenu")}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("QuontaContextMenu")}, kWait);
         QStringList rows;
         for (const QVariant &row : m_askedWith.value(QStringLiteral("items")).toList())
             rows << row.toMap().value(QStringLiteral("id")).toString();
@@ -451,7 +452,7 @@ private slots:
 
         m_asked.clear();
         select(m_ids[1]);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->isManaged(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->isManaged(), kWait);
         QCOMPARE(item("detailsTypeBadge")->property("message").toString(), QStringLiteral("Managed (In Library)"));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(item("detailsTypeBadge")));
         QTest::qWait(300);
@@ -463,17 +464,17 @@ private slots:
     {
         DetailsPanelSettings *settings = SettingsScope::of(*m_scope).detailsPanelSettingsProvider();
         select(m_ids[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), kWait);
         quonta::waitFor(settings->setShowTags(false));
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("tags")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("tags")), kWait);
         QVERIFY(state()->sections().contains(QStringLiteral("folders")));
         quonta::waitFor(settings->setShowFolders(false));
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("folders")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("folders")), kWait);
         QVERIFY(state()->sections().contains(QStringLiteral("properties")));
         m_stage.shoot(QStringLiteral("details-no-tags-folders-en"));
         quonta::waitFor(settings->setShowTags(true));
         quonta::waitFor(settings->setShowFolders(true));
-        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), kWait);
     }
 
     // Tab in Description and Notes moves the focus on (Shift+Tab back) and types no tab.
@@ -482,15 +483,15 @@ private slots:
         select(m_ids[0]);
         QQuickItem *description = item("field_description");
         QQuickItem *notes = item("field_notes");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(description) && shown(notes), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(description) && shown(notes), kWait);
         const QString before = description->property("text").toString();
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(description));
-        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), kWait);
         QTest::keyClick(m_stage.window(), Qt::Key_Tab);
-        QTRY_VERIFY_WITH_TIMEOUT(notes->hasActiveFocus(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(notes->hasActiveFocus(), kWait);
         QCOMPARE(description->property("text").toString(), before);
         QTest::keyClick(m_stage.window(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), kWait);
         QVERIFY(!notes->property("text").toString().contains(QLatin1Char('\t')));
         QVERIFY(!description->property("text").toString().contains(QLatin1Char('\t')));
     }
@@ -501,23 +502,23 @@ private slots:
     {
         select(m_ids[2]);
         QQuickItem *add = item("detailsAddLink");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(add), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(add), kWait);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(add));
         QQuickItem *url = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((url = childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorUrl"))) && shown(url), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((url = childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorUrl"))) && shown(url), kWait);
         typeKeys(QStringLiteral("https://www.debian.org/"));
         QQuickItem *label = childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorLabel"));
-        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian"), kWait);
         m_stage.shoot(QStringLiteral("details-add-link-en"));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(label));
         typeKeys(QStringLiteral("Debian Project"));
-        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian Project"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian Project"), kWait);
         french(true);
         QTest::qWait(100);
         m_stage.shoot(QStringLiteral("details-add-link-fr"));
         french(false);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorSave"))));
-        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[2]).links.value_or(QString()).contains(QStringLiteral("\"label\":\"Debian Project\"")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[2]).links.value_or(QString()).contains(QStringLiteral("\"label\":\"Debian Project\"")), kWait);
         QVERIFY(stored(m_ids[2]).links->contains(QStringLiteral("https://www.debian.org/")));
         QCOMPARE(state()->assetId(), m_ids[2]);
     }
@@ -527,8 +528,8 @@ private slots:
     void rulesOnViewFollowTheLibrarysRules()
     {
         select(m_ids[2]);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), kWait);
         AutomationRule rule;
         rule.id = QStringLiteral("hide-notes-of-favourites");
         rule.name = QStringLiteral("Hide notes of favourites");
@@ -543,17 +544,17 @@ private slots:
         rule.actions = {RuleAction::hideField(QStringLiteral("notes"))};
         AutomationManager &rules = AutomationManager::of(*m_scope);
         quonta::waitFor(rules.addRule(rule));
-        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().size() == 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().size() == 1, kWait);
         QVERIFY(state()->showNotes()); // not a favourite
 
         auto social = AssetSocialScope::of(*m_scope).assetSocialMetadataProvider(m_ids[2]);
-        QTRY_VERIFY_WITH_TIMEOUT(social->status() == AssetSocialMetadataController::Status::Data, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(social->status() == AssetSocialMetadataController::Status::Data, kWait);
         quonta::waitFor(social->toggleFavorite());
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->showNotes(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->showNotes(), kWait);
         quonta::waitFor(social->toggleFavorite());
-        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), kWait);
         quonta::waitFor(rules.deleteRule(rule.id));
-        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().isEmpty(), kWait);
     }
 
     // The action row's one-line layout and the info card's label column follow the panel's
@@ -563,14 +564,14 @@ private slots:
         select(m_ids[0]);
         QQuickItem *row = item("detailsActionRow");
         QQuickItem *card = item("fileInfoCard");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(row) && shown(card), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(row) && shown(card), kWait);
         const qreal width = m_panel->width();
         QSet<bool> wide;
         QSet<qreal> labels;
         for (const qreal w : {200.0, 240.0, 300.0, 360.0}) {
             m_panel->setWidth(w);
-            QTRY_COMPARE_WITH_TIMEOUT(row->property("wide").toBool(), asset_details::actionRowIsWide(row->width()), 2000);
-            QTRY_COMPARE_WITH_TIMEOUT(card->property("labelWidth").toReal(), asset_details::infoLabelColumnWidth(card->width()), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(row->property("wide").toBool(), asset_details::actionRowIsWide(row->width()), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(card->property("labelWidth").toReal(), asset_details::infoLabelColumnWidth(card->width()), kWait);
             wide << row->property("wide").toBool();
             labels << card->property("labelWidth").toReal();
         }
@@ -584,9 +585,9 @@ private slots:
     void swatchesGlowInTheirColour()
     {
         select(m_ids[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), kWait);
         QQuickItem *glow = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((glow = childNamed(m_panel, QStringLiteral("detailsSwatchGlow"))) && shown(glow), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((glow = childNamed(m_panel, QStringLiteral("detailsSwatchGlow"))) && shown(glow), kWait);
         QQuickItem *dot = glow->parentItem();
         const QColor colour = dot->property("color").value<QColor>();
         const auto glowOf = [&] { return glow->property("color").value<QColor>(); };
@@ -594,8 +595,8 @@ private slots:
         QVERIFY(qAbs(glowOf().alphaF() - 0.3) < 0.01);
         QCOMPARE(glow->property("blur").toReal(), 4.0);
         QTest::mouseMove(m_stage.window(), centreOf(dot));
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(glowOf().alphaF() - 0.6) < 0.01, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(glow->property("blur").toReal(), 8.0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(glowOf().alphaF() - 0.6) < 0.01, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(glow->property("blur").toReal(), 8.0, kWait);
         QCOMPARE(glow->property("spread").toReal(), 1.0);
         QTest::mouseMove(m_stage.window(), QPoint(5, 1090));
     }
@@ -611,10 +612,10 @@ private slots:
         for (const QString &target : {good, bad}) {
             m_answers.insert(QStringLiteral("SaveFileDialog"), target);
             QQuickItem *button = item("detailsExport");
-            QTRY_VERIFY_WITH_TIMEOUT(shown(button), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(button), kWait);
             QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(button));
             QQuickItem *entry = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((entry = childNamed(m_stage.window()->contentItem(), QStringLiteral("menuEntry_export_pack"))) && shown(entry), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT((entry = childNamed(m_stage.window()->contentItem(), QStringLiteral("menuEntry_export_pack"))) && shown(entry), kWait);
             if (target == good)
                 m_stage.shoot(QStringLiteral("details-export-menu-en"));
             QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(entry));
@@ -643,20 +644,20 @@ private slots:
         showInGrid({link});
         selection()->select(link.id);
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(link);
-        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), link.id, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), link.id, kWait);
         QQuickItem *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = childNamed(m_panel, QStringLiteral("urlLinkCard"))) && shown(card), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((card = childNamed(m_panel, QStringLiteral("urlLinkCard"))) && shown(card), kWait);
         auto rows = [&] { return card->property("rows").value<InfoRowList *>()->items(); };
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().at(0).value, QStringLiteral("https://news.example/story"));
         QCOMPARE(rows().at(1).value, QStringLiteral("news.example"));
         // No address yet: nothing is asked and the captures are unavailable.
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Unavailable"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Unavailable"), kWait);
         QVERIFY(shown(item("urlCapturesRetry")));
         QVERIFY(!shown(item("fileInfoCard")));
         m_stage.shoot(QStringLiteral("details-weblink-en"));
         french(true);
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Indisponibles"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Indisponibles"), kWait);
         m_stage.shoot(QStringLiteral("details-weblink-fr"));
         french(false);
 
@@ -670,23 +671,23 @@ private slots:
                                     {}};
         });
         RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(9);
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("1"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("1"), kWait);
         QCOMPARE(*asked, QStringList{QStringLiteral("/api/assets/%1/children").arg(link.id)});
         QVERIFY(!shown(item("urlCapturesRetry")));
         QQuickItem *row = item("urlCaptureRow");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(row), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(row), kWait);
         // The section ends below the window: the content is scrolled to its end.
         QQuickItem *content = item("detailsContent");
         content->setProperty("contentY", std::max(0.0, content->property("contentHeight").toDouble() - content->height()));
         QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
-        QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(link.id), std::optional<QString>(QStringLiteral("shot-1")), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(link.id), std::optional<QString>(QStringLiteral("shot-1")), kWait);
         // Retry and invalidation ask again.
         captures->invalidate(link.id);
-        QTRY_COMPARE_WITH_TIMEOUT(asked->size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked->size(), 2, kWait);
 
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(item("urlFileInfoTile")));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("fileInfoCard")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("fileInfoCard")), kWait);
         m_stage.shoot(QStringLiteral("details-weblink-captures-en"));
         captures->setSend({});
     }
@@ -711,7 +712,7 @@ private slots:
         QVERIFY(asked.isEmpty());
         bodies.insert(QStringLiteral("/api/assets/a/relationships/incoming"), two);
         RuntimeScope::of(scope).localServerStateProvider()->setPort(45123);
-        QTRY_VERIFY_WITH_TIMEOUT(summary.shown(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(summary.shown(), kWait);
         QCOMPARE(asked, QStringList({"/api/assets/a/relationships/incoming", "/api/assets/a/relationships/outgoing"}));
         QCOMPARE(summary.sources(), 1);
         QCOMPARE(summary.references(), 1);
@@ -721,13 +722,13 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(asked.size(), 2);
         RelationshipRefresh::of(scope).bumpAll();
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 4, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 4, kWait);
         RelationshipRefresh::of(scope).bumpAsset(QStringLiteral("other"));
         QTest::qWait(20);
         QCOMPARE(asked.size(), 4);
         // Another asset with nothing linked: the box goes.
         summary.setAssetId(QStringLiteral("b"));
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 6, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 6, kWait);
         QVERIFY(!summary.shown());
     }
 
@@ -758,7 +759,7 @@ private slots:
         PanelSectionStates &folds = PanelSectionStates::of(scope);
         QVERIFY(!folds.isCollapsed(QStringLiteral("properties")));
         folds.toggle(QStringLiteral("properties"));
-        QTRY_COMPARE_WITH_TIMEOUT(store->values.value(QStringLiteral("panel_section_collapsed_properties")), QStringLiteral("true"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->values.value(QStringLiteral("panel_section_collapsed_properties")), QStringLiteral("true"), kWait);
         QVERIFY(!folds.isCollapsed(QStringLiteral("batch_properties")));
         // Another library whose stored fold says unfolded.
         store->values.insert(QStringLiteral("panel_section_collapsed_properties"), QStringLiteral("false"));

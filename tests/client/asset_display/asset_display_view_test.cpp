@@ -1023,6 +1023,17 @@ private slots:
         shoot(QStringLiteral("model"));
         model3d()->toggleRotation();
         QVERIFY(!model3d()->rotating());
+        // A new language reaches the open page, which was given its texts once.
+        {
+            QSignalSpy scripts(model3d(), &Model3dPreviewState::runScript);
+            const QString other = language == u"fr" ? QStringLiteral("en") : QStringLiteral("fr");
+            m_stage.ui().localization()->apply(other);
+            QTRY_VERIFY_WITH_TIMEOUT(!scripts.isEmpty(), kWait);
+            const QString script = scripts.last().first().toString();
+            QVERIFY2(script.startsWith(QLatin1String("window.quontaModelTexts?.(")), qPrintable(script));
+            QVERIFY2(script.contains(Localization::textsFor(m_stage.stage()).text(QStringLiteral("model3dControls"))), qPrintable(script));
+            m_stage.ui().localization()->apply(language);
+        }
 
         // Another model: the first's server goes with it.
         QPointer<BrowserModelViewer> firstServer(model3d()->server());

@@ -2,6 +2,8 @@
 // their order, role labels, the category filter and the Linked tab's sections.
 #include "context_rail/logic/context_rail_entries.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace context_rail;
@@ -30,6 +32,9 @@ Entry suggestion(QString id, QStringList codes, double match = 60, double colour
     e.score = score;
     return e;
 }
+
+// A reply body as the relationship repository hands it on: a decoded array.
+QJsonArray array(const QByteArray &body) { return QJsonDocument::fromJson(body).array(); }
 
 QStringList ids(const QList<Entry> &entries)
 {
@@ -60,10 +65,9 @@ private slots:
             {"relationship": "no", "asset": {"id": "z"}},
             7
         ])";
-        const ListReading incoming = parseRelationshipList(body, true);
-        QVERIFY(incoming.readable);
-        QCOMPARE(ids(incoming.entries), QStringList({"x", "d", "12", "b"}));
-        const Entry &x = incoming.entries[0];
+        const QList<Entry> incoming = relationshipEntries(array(body), true);
+        QCOMPARE(ids(incoming), QStringList({"x", "d", "12", "b"}));
+        const Entry &x = incoming[0];
         QCOMPARE(x.kind, LinkKind::source); // a child link read incoming: the open asset's parent
         QCOMPARE(category(x), Category::source);
         QCOMPARE(x.relationshipType, QStringLiteral("child"));
@@ -71,29 +75,25 @@ private slots:
         QVERIFY(x.showTargetInGrid);
         QCOMPARE(x.asset.width, 1920);
         QVERIFY(x.asset.isManaged); // neither flag given
-        QCOMPARE(incoming.entries[1].kind, LinkKind::derivationSource);
-        QVERIFY(!incoming.entries[1].asset.isManaged);
-        QCOMPARE(incoming.entries[1].title, QStringLiteral("Linked asset")); // no name, no role
-        QCOMPARE(incoming.entries[2].kind, LinkKind::explicitRelated);
-        QCOMPARE(incoming.entries[2].title, QStringLiteral("Titled"));
-        QCOMPARE(incoming.entries[3].kind, LinkKind::linked);
-        QVERIFY(!incoming.entries[3].asset.rating); // "12.0" is no integer
+        QCOMPARE(incoming[1].kind, LinkKind::derivationSource);
+        QVERIFY(!incoming[1].asset.isManaged);
+        QCOMPARE(incoming[1].title, QStringLiteral("Linked asset")); // no name, no role
+        QCOMPARE(incoming[2].kind, LinkKind::explicitRelated);
+        QCOMPARE(incoming[2].title, QStringLiteral("Titled"));
+        QCOMPARE(incoming[3].kind, LinkKind::linked);
+        QVERIFY(!incoming[3].asset.rating); // "12.0" is no integer
 
-        const ListReading outgoing = parseRelationshipList(body, false);
-        QCOMPARE(outgoing.entries[0].kind, LinkKind::child);
-        QCOMPARE(category(outgoing.entries[0]), Category::clip);
-        QCOMPARE(outgoing.entries[0].title, QStringLiteral("x.png"));
-        QCOMPARE(outgoing.entries[1].kind, LinkKind::derivationOutput);
-        QCOMPARE(category(outgoing.entries[1]), Category::derivation);
-        QCOMPARE(category(outgoing.entries[2]), Category::explicitRelated);
+        const QList<Entry> outgoing = relationshipEntries(array(body), false);
+        QCOMPARE(outgoing[0].kind, LinkKind::child);
+        QCOMPARE(category(outgoing[0]), Category::clip);
+        QCOMPARE(outgoing[0].title, QStringLiteral("x.png"));
+        QCOMPARE(outgoing[1].kind, LinkKind::derivationOutput);
+        QCOMPARE(category(outgoing[1]), Category::derivation);
+        QCOMPARE(category(outgoing[2]), Category::explicitRelated);
 
-        // A named role names an asset without a file name; no JSON at all is unreadable.
-        const ListReading named = parseRelationshipList(R"([{"relationship": {"role": "version"}, "asset": {"id": "v"}}])", false);
-        QCOMPARE(named.entries[0].title, QStringLiteral("version"));
-        QVERIFY(!parseRelationshipList("{not json", false).readable);
-        QVERIFY(!parseRelationshipList("[\"\xff\"]", false).readable);
-        QVERIFY(parseRelationshipList("{}", false).readable);
-        QVERIFY(parseRelationshipList("{}", false).entries.isEmpty());
+        // A named role names an asset without a file name.
+        const QList<Entry> named = relationshipEntries(array(R"([{"relationship": {"role": "version"}, "asset": {"id": "v"}}])"), false);
+        QCOMPARE(named[0].title, QStringLiteral("version"));
     }
 
     void suggestionsAreRead()
@@ -106,7 +106,7 @@ private slots:
             {"asset": {"id": ""}, "match_percent": 99},
             {"other": {}}
         ])";
-        const QList<Entry> entries = parseRelated(body);
+        const QList<Entry> entries = relatedEntries(array(body));
         QCOMPARE(ids(entries), QStringList({"a", "b", "c"}));
         QCOMPARE(entries[0].matchPercent, 87.5);
         QCOMPARE(entries[0].colorScore, 0.25);
@@ -121,8 +121,7 @@ private slots:
         QCOMPARE(relatedCategories(entries[0]), QList<Category>({Category::sharedTags, Category::sameType}));
         QCOMPARE(category(entries[0]), Category::sharedTags);
         QCOMPARE(categories(entries[2]), QList<Category>({Category::nameMatch}));
-        QVERIFY(parseRelated("\xff\xfe").isEmpty());
-        QVERIFY(parseRelated("{\"asset\": {}}").isEmpty());
+        QVERIFY(relatedEntries(array(R"([{"asset": {}}])")).isEmpty());
     }
 
     void linkCategoriesFollowTheRole_data()

@@ -663,6 +663,10 @@ private slots:
         page->disable();
         QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 1, kWait);
         QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-disable-confirmation"), language)));
+        // The dialog's own Cancel speaks the window's language too.
+        QQuickItem *cancel = m_host.window->findChild<QQuickItem *>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel);
+        QCOMPARE(cancel->property("label").toString(), language == u"fr" ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
         QVERIFY(finishDialog(QStringLiteral("GlassConfirmationDialog"), false));
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), false);
         page->disable();

@@ -66,13 +66,27 @@ void SettingsWindowState::setSearchText(const QString &text)
         m_query->setState(text.toLower());
 }
 
-QVariantList SettingsWindowState::entries() const
+namespace {
+QVariantList entriesFor(const QString &query)
 {
     QVariantList out;
-    for (const SettingsSidebarEntry &entry : visibleSidebarEntries(query()))
+    for (const SettingsSidebarEntry &entry : visibleSidebarEntries(query))
         out << QVariantMap{{QStringLiteral("isSection"), entry.isSection},
                            {QStringLiteral("id"), entry.id},
                            {QStringLiteral("icon"), entry.icon},
                            {QStringLiteral("labelKey"), entry.isSection ? settingsSectionLabelKey(entry.id) : settingsCategoryLabelKey(entry.id)}};
     return out;
+}
+} // namespace
+
+QVariantList SettingsWindowState::entries() const { return entriesFor(query()); }
+
+QVariantList SettingsWindowState::allEntries() const { return entriesFor(QString()); }
+
+QStringList SettingsWindowState::shownKeys() const
+{
+    QStringList keys;
+    for (const SettingsSidebarEntry &entry : visibleSidebarEntries(query()))
+        keys << (entry.isSection ? QStringLiteral("section:") + entry.id : entry.id);
+    return keys;
 }

@@ -45,6 +45,10 @@ class SettingsWindowState : public QObject {
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     // The sidebar's entries for the query: {isSection, id, icon, labelKey}.
     Q_PROPERTY(QVariantList entries READ entries NOTIFY queryChanged)
+    // Every entry, whatever the query: the sidebar keeps its rows and hides those the query
+    // leaves out (`shownKeys`, "section:" before a section's id), so a key makes no row again.
+    Q_PROPERTY(QVariantList allEntries READ allEntries CONSTANT)
+    Q_PROPERTY(QStringList shownKeys READ shownKeys NOTIFY queryChanged)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY selectedCategoryChanged)
     // The message name of the selected category's label; empty: the id shows itself.
     Q_PROPERTY(QString categoryLabelKey READ categoryLabelKey NOTIFY selectedCategoryChanged)
@@ -58,6 +62,8 @@ public:
     void setSelectedCategory(const QString &category);
     QString query() const;
     QVariantList entries() const;
+    QVariantList allEntries() const;
+    QStringList shownKeys() const;
     bool hasPage() const { return settingsCategoryHasPage(m_selected); }
     QString categoryLabelKey() const { return settingsCategoryLabelKey(m_selected); }
 

@@ -3,8 +3,6 @@
 #include "features/asset_details/logic/details_rules.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -73,27 +71,6 @@ std::optional<double> optReal(const QJsonObject &o, const char *key)
 }
 
 bool isTrue(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)) == QJsonValue(true); }
-
-// Strict UTF-8, then a JSON array; none otherwise.
-std::optional<QJsonArray> jsonArray(const QByteArray &body, bool &readable)
-{
-    readable = true;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(body);
-    if (decoder.hasError()) {
-        readable = false;
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(decoded.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        readable = false;
-        return std::nullopt;
-    }
-    if (!doc.isArray())
-        return std::nullopt;
-    return doc.array();
-}
 
 Entry entryFor(Asset asset)
 {
@@ -185,13 +162,6 @@ std::optional<Asset> assetFromJson(const QJsonObject &o, const QString &fallback
     return a;
 }
 
-QList<Entry> parseRelated(const QByteArray &body)
-{
-    bool readable = true;
-    const auto array = jsonArray(body, readable);
-    return array ? relatedEntries(*array) : QList<Entry>();
-}
-
 QList<Entry> relatedEntries(const QJsonArray &array)
 {
     QList<Entry> out;
@@ -212,15 +182,6 @@ QList<Entry> relatedEntries(const QJsonArray &array)
         out << e;
     }
     return out;
-}
-
-ListReading parseRelationshipList(const QByteArray &body, bool incoming)
-{
-    ListReading reading;
-    const auto array = jsonArray(body, reading.readable);
-    if (array)
-        reading.entries = relationshipEntries(*array, incoming);
-    return reading;
 }
 
 QList<Entry> relationshipEntries(const QJsonArray &array, bool incoming)

@@ -57,20 +57,10 @@ struct Entry {
 // An asset record from an API object; none without a usable id.
 std::optional<Asset> assetFromJson(const QJsonObject &object, const QString &fallbackName);
 
-// A 2xx reply's body of the suggestions route; anything unreadable gives no entries.
-QList<Entry> parseRelated(const QByteArray &body);
 // The entries of a decoded suggestions or relationship list; elements of another shape, and
-// assets without an id, are skipped one by one.
+// assets without an id, are skipped one by one. `incoming`: the links that end at the open asset.
 QList<Entry> relatedEntries(const QJsonArray &array);
 QList<Entry> relationshipEntries(const QJsonArray &array, bool incoming);
-
-// What a reply body of one relationship list holds.
-struct ListReading {
-    QList<Entry> entries;
-    bool readable = true; // false: not strict UTF-8 or not JSON (the whole linked list is then empty)
-};
-// `incoming`: the list of links that end at the open asset.
-ListReading parseRelationshipList(const QByteArray &body, bool incoming);
 
 // The categories of a suggestion's reasons in their fixed order, whatever the reply's order;
 // empty for a stored link.

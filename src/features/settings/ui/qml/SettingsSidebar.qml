@@ -68,16 +68,19 @@ Item {
         height: parent.height - y
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: sidebar.windowState ? sidebar.windowState.entries : []
+        model: sidebar.windowState ? sidebar.windowState.allEntries : []
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
             id: entry
             required property var modelData
             readonly property bool isSection: modelData.isSection
             readonly property bool current: !isSection && sidebar.windowState && sidebar.windowState.selectedCategory === modelData.id
+            readonly property bool shown: sidebar.windowState !== null
+                                          && sidebar.windowState.shownKeys.indexOf((isSection ? "section:" : "") + modelData.id) >= 0
             objectName: (isSection ? "settingsSection:" : "settingsItem:") + modelData.id
             width: list.width
-            height: isSection ? 34 : 40
+            height: !shown ? 0 : isSection ? 34 : 40
+            visible: shown
 
             Text {
                 visible: entry.isSection

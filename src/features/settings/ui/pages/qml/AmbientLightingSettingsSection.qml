@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.SettingsPages
+import Quonta.Widgets
 
 // The ambient lighting of the current theme: a preset, and for "custom" three sliders that
 // preview while dragged and store when the drag ends, and two colours.
@@ -41,18 +42,22 @@ Column {
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: Math.round((slider.pressed ? slider.value : section.v(row.field)) * 100) + "%"; font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.secondaryTextColor }
     }
-    component ColorControl: Button {
+    component ColorControl: QuontaButton {
         id: control
         required property string field
-        required property string label
+        required property string title
         property color fallback
         readonly property color shown: { const c = section.v(control.field); return c !== undefined && c !== null ? c : control.fallback }
         objectName: "ambientColor:" + field
-        text: label
-        icon.source: ""
-        leftPadding: 36
-        Rectangle { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; radius: 9; color: Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1) }
-        onClicked: section.editColor(control.field, control.label, Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1))
+        variant: QuontaButton.Variant.Secondary
+        topPadding: 8
+        bottomPadding: 8
+        action: () => section.editColor(control.field, control.title, Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1))
+        child: Row {
+            spacing: 8
+            Rectangle { width: 18; height: 18; radius: 9; anchors.verticalCenter: parent.verticalCenter; color: Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1); border.width: 1; border.color: Theme.colorScheme.outlineVariant }
+            Text { anchors.verticalCenter: parent.verticalCenter; text: control.title; font.family: Typography.family; font.pixelSize: Typography.body; color: Theme.colorScheme.onSurface }
+        }
     }
 
     function editColor(field: string, label: string, initial: color) {
@@ -64,21 +69,14 @@ Column {
 
     Text { width: section.width; text: section.t("settingsAmbientTitle"); font.family: Typography.family; font.pixelSize: Typography.title; font.weight: 700; color: Theme.current.primaryTextColor }
     Text { width: section.width; wrapMode: Text.Wrap; text: section.t("settingsAmbientDescription"); font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.secondaryTextColor }
-    Flow {
-        width: section.width
-        spacing: 8
-        Repeater {
-            model: [["original", "settingsAmbientOriginal"], ["subtle", "settingsAmbientSubtle"], ["flat", "settingsAmbientFlat"], ["custom", "settingsAmbientCustom"]]
-            delegate: Button {
-                id: chip
-                required property var modelData
-                objectName: "ambientPreset:" + modelData[0]
-                checkable: true
-                checked: section.v("preset") === chip.modelData[0]
-                text: section.t(chip.modelData[1])
-                onClicked: { pst.change("preset", chip.modelData[0], true); checked = Qt.binding(() => section.v("preset") === chip.modelData[0]) }
-            }
-        }
+    QuontaSegmentedChoice {
+        objectName: "ambientPresets"
+        maxWidth: section.width
+        availableWidth: section.width
+        segments: [{ value: "original", label: section.t("settingsAmbientOriginal") }, { value: "subtle", label: section.t("settingsAmbientSubtle") },
+                   { value: "flat", label: section.t("settingsAmbientFlat") }, { value: "custom", label: section.t("settingsAmbientCustom") }]
+        selected: [section.v("preset")]
+        onSelectionChanged: (selection) => pst.change("preset", selection[0], true)
     }
     Column {
         visible: section.v("preset") === "custom"
@@ -90,15 +88,19 @@ Column {
         Text { width: section.width; wrapMode: Text.Wrap; text: section.t("settingsAmbientColorsNote"); font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.secondaryTextColor }
         Row {
             spacing: 10
-            ColorControl { field: "primaryColor"; label: section.t("settingsAmbientPrimary"); fallback: Theme.tokens.accentGlow }
-            ColorControl { field: "secondaryColor"; label: section.t("settingsAmbientSecondary"); fallback: Theme.tokens.companionGlow }
+            ColorControl { field: "primaryColor"; title: section.t("settingsAmbientPrimary"); fallback: Theme.tokens.accentGlow }
+            ColorControl { field: "secondaryColor"; title: section.t("settingsAmbientSecondary"); fallback: Theme.tokens.companionGlow }
         }
     }
-    Button {
+    QuontaButton {
         objectName: "ambientReset"
-        flat: true
-        text: section.t("settingsAmbientReset")
-        onClicked: pst.resetLighting()
+        variant: QuontaButton.Variant.Text
+        icon: "refresh"
+        label: section.t("settingsAmbientReset")
+        topPadding: 6
+        bottomPadding: 6
+        leftPadding: 8
+        action: () => pst.resetLighting()
     }
 
     AmbientColorDialog {

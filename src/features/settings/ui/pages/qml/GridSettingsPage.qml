@@ -61,7 +61,8 @@ Flickable {
             title: page.t("settingsGridCardLabel")
             description: page.t("settingsGridCardLabelDescription")
             trailing: QuontaSegmentedChoice {
-                maxWidth: 320; availableWidth: 320
+                // Wide enough for the longest label in French ("Nom de fichier").
+                maxWidth: 400; availableWidth: 400
                 segments: [{ value: "title", label: page.t("settingsGridLabelTitle") }, { value: "filename", label: page.t("settingsGridLabelFilename") },
                            { value: "none", label: page.t("settingsGridLabelNone") }]
                 selected: [page.v("cardLabelMode")]

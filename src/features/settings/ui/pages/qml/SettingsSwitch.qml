@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Quonta.SettingsPages
+import Quonta.Widgets
 
 // A switch over one field of a page's state: it shows the stored value, writes each toggle at
 // once and, when the write is refused, shows the stored value again.
-Switch {
+QuontaSwitch {
     id: control
 
     property SettingsPageState pageState: null
