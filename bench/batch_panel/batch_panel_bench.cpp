@@ -68,11 +68,10 @@ BareBatch bareBatch(const QList<Asset> &assets)
                     }
                 }
     }
-    for (qsizetype i = 0; i < assets.size(); ++i)
-        if (i == 0)
-            b.rating = assets[i].rating;
-        else if (assets[i].rating != b.rating)
-            b.mixed = true;
+    if (!assets.isEmpty())
+        b.rating = assets.constFirst().rating;
+    for (qsizetype i = 1; i < assets.size() && !b.mixed; ++i)
+        b.mixed = assets[i].rating != b.rating;
     return b;
 }
 

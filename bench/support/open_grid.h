@@ -8,7 +8,7 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
-#include "support/event_loop_waits.h"
+#include "event_loop_waits.h"
 
 namespace benchsupport {
 

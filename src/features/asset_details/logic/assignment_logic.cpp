@@ -92,7 +92,7 @@ BatchSelectionState BatchSelectionState::fromAssets(QStringList selectedIds, QLi
     for (const QString &id : std::as_const(order))
         s.tagPresence.append({id, holders.value(id) >= s.selectedAssets.size() ? TagPresence::all : TagPresence::some});
     if (!s.selectedAssets.isEmpty()) {
-        const std::optional<quint8> first = s.selectedAssets.first().rating;
+        const std::optional<quint8> first = s.selectedAssets.constFirst().rating;
         s.hasMixedRatings = std::any_of(s.selectedAssets.cbegin() + 1, s.selectedAssets.cend(),
                                         [&first](const Asset &a) { return a.rating != first; });
         if (!s.hasMixedRatings)
