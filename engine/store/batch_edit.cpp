@@ -499,14 +499,19 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             for (const Planned &p : planned)
                 if (p.item.error)
                     throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
-            auto storedPathOf = [&](const Planned &p) {
-                return p.virtualFile        ? p.storedPath
-                       : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
-                                           : pathToText(p.target);
-            };
+            // Each changed row's new file path, as stored.
+            std::vector<std::string> storedPaths(planned.size());
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
+                if (p.item.changed)
+                    storedPaths[i] = p.virtualFile        ? p.storedPath
+                                     : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                                         : pathToText(p.target);
+            }
             // Each with a temporary name, which only a file in a cycle of names takes.
             const std::string run = uuidV4();
-            for (const Planned &p : planned) {
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
                 if (!p.item.changed || p.virtualFile)
                     continue;
                 RenameJournalEntry e;
@@ -514,7 +519,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 e.from = p.current;
                 e.temp = p.current.parent_path() / ("." + run + "-" + std::to_string(entries.size()) + ".rename.tmp");
                 e.to = p.target;
-                e.newStoredPath = storedPathOf(p);
+                e.newStoredPath = storedPaths[i];
                 const auto inode = fileIdentity(p.current);
                 if (!inode)
                     throw Failure("Cannot rename " + pathToText(p.current.filename()) + ": the file is missing");
@@ -541,10 +546,11 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             // The extension stays, so the kind and the extension columns do too.
             auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
             std::vector<std::pair<int64_t, std::string>> names;
-            for (const Planned &p : planned) {
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
                 if (!p.item.changed)
                     continue;
-                rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
+                rows.bind(1, p.item.newFilename).bind(2, storedPaths[i]).bind(3, p.seq).run();
                 renameNameKey(lib, p.seq, p.item.originalFilename, p.item.newFilename);
                 names.emplace_back(p.seq, p.item.newFilename);
                 ++changed;
