@@ -38,7 +38,9 @@ std::mutex g_hookMutex;
 std::function<void(const fs::path &, const fs::path &)> g_moveHook;
 std::function<void(BatchRenameStep, size_t)> g_stepHook;
 
-void reachedStep(BatchRenameStep step, size_t index)
+} // namespace
+
+void reachedBatchRenameStep(BatchRenameStep step, size_t index)
 {
     std::function<void(BatchRenameStep, size_t)> hook;
     {
@@ -48,6 +50,8 @@ void reachedStep(BatchRenameStep step, size_t index)
     if (hook)
         hook(step, index);
 }
+
+namespace {
 
 void moveFile(const fs::path &from, const fs::path &to)
 {
@@ -528,7 +532,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             }
             if (!entries.empty())
                 journal.emplace(lib, entries);
-            reachedStep(BatchRenameStep::journalWritten, 0);
+            reachedBatchRenameStep(BatchRenameStep::journalWritten, 0);
             std::vector<char> aside(entries.size(), 0);
             size_t asides = 0;
             size_t placed = 0;
@@ -537,10 +541,10 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 if (m.aside) {
                     moveFile(e.from, e.temp);
                     aside[m.entry] = 1;
-                    reachedStep(BatchRenameStep::movedAside, asides++);
+                    reachedBatchRenameStep(BatchRenameStep::movedAside, asides++);
                 } else if (e.from != e.to) {
                     moveFile(aside[m.entry] ? e.temp : e.from, e.to);
-                    reachedStep(BatchRenameStep::movedIntoPlace, placed++);
+                    reachedBatchRenameStep(BatchRenameStep::movedIntoPlace, placed++);
                 }
             }
             // The extension stays, so the kind and the extension columns do too.
@@ -556,7 +560,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 ++changed;
             }
             reindexFileNames(lib, names);
-            reachedStep(BatchRenameStep::rowsWritten, 0);
+            reachedBatchRenameStep(BatchRenameStep::rowsWritten, 0);
         });
     } catch (...) {
         // When a file cannot go back, the journal stays: the next opening tries again.
@@ -564,7 +568,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             journal->discard();
         throw;
     }
-    reachedStep(BatchRenameStep::committed, 0);
+    reachedBatchRenameStep(BatchRenameStep::committed, 0);
     if (journal)
         journal->discard();
     return changed;
