@@ -2,6 +2,8 @@
 #include "store/library_keys.h"
 
 #include "store/asset_store.h"
+#include "store/batch_edit.h"
+#include "store/rename_journal.h"
 #include "store/folder_store.h"
 #include "store/virtual_assets.h"
 #include "core/failure.h"
@@ -203,21 +205,44 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
     const bool managedFolder = isInside(lib.assetsDir(), current);
     if (taken(target) || (managedFolder && taken(current.parent_path() / (sealed ? newName : newName + qrx::kExtension))))
         throw Failure("A file named " + newName + " already exists there", EngineErrorCode::fileNameTaken);
-    fs::rename(current, target, ec);
-    if (ec)
-        throw systemFailure("Cannot rename the file", ec);
     AssetFileUpdate update;
     update.filename = newName;
     if (asset->isManaged && pathFromText(asset->filePath).is_relative())
         update.filePath = pathToText(pathFromText(asset->filePath).parent_path() / stored);
     else
         update.filePath = pathToText(target);
+    // Journaled as a batch rename is, so a process that dies between the move and the row leaves
+    // the next opening to put the file back.
+    RenameJournalEntry entry;
+    entry.seq = requireAssetSeq(lib, id);
+    entry.from = current;
+    entry.temp = current.parent_path() / ("." + uuidV4() + "-0.rename.tmp");
+    entry.to = target;
+    entry.newStoredPath = *update.filePath;
+    const auto inode = fileIdentity(current);
+    if (!inode)
+        throw Failure("The file of this asset is missing: " + current.string());
+    entry.inode = *inode;
+    RenameJournal journal(lib, {entry});
+    reachedBatchRenameStep(BatchRenameStep::journalWritten, 0);
+    // Never over a file that came since the check.
+    if (!moveNoReplace(current, target)) {
+        const std::error_code why(errno, std::generic_category());
+        journal.discard();
+        if (why == std::errc::file_exists)
+            throw Failure("A file named " + newName + " already exists there", EngineErrorCode::fileNameTaken);
+        throw systemFailure("Cannot rename the file", why);
+    }
     try {
+        reachedBatchRenameStep(BatchRenameStep::movedIntoPlace, 0);
         updateAssetFile(lib, id, update);
     } catch (...) {
-        fs::rename(target, current, ec);
+        if (putBackRenamedFiles({entry}))
+            journal.discard();
         throw;
     }
+    reachedBatchRenameStep(BatchRenameStep::committed, 0);
+    journal.discard();
 }
 
 void moveAssetToManaged(Library &lib, const std::string &id)

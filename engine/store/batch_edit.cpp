@@ -38,7 +38,9 @@ std::mutex g_hookMutex;
 std::function<void(const fs::path &, const fs::path &)> g_moveHook;
 std::function<void(BatchRenameStep, size_t)> g_stepHook;
 
-void reachedStep(BatchRenameStep step, size_t index)
+} // namespace
+
+void reachedBatchRenameStep(BatchRenameStep step, size_t index)
 {
     std::function<void(BatchRenameStep, size_t)> hook;
     {
@@ -48,6 +50,8 @@ void reachedStep(BatchRenameStep step, size_t index)
     if (hook)
         hook(step, index);
 }
+
+namespace {
 
 void moveFile(const fs::path &from, const fs::path &to)
 {
@@ -499,14 +503,19 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             for (const Planned &p : planned)
                 if (p.item.error)
                     throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
-            auto storedPathOf = [&](const Planned &p) {
-                return p.virtualFile        ? p.storedPath
-                       : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
-                                           : pathToText(p.target);
-            };
+            // Each changed row's new file path, as stored.
+            std::vector<std::string> storedPaths(planned.size());
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
+                if (p.item.changed)
+                    storedPaths[i] = p.virtualFile        ? p.storedPath
+                                     : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                                         : pathToText(p.target);
+            }
             // Each with a temporary name, which only a file in a cycle of names takes.
             const std::string run = uuidV4();
-            for (const Planned &p : planned) {
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
                 if (!p.item.changed || p.virtualFile)
                     continue;
                 RenameJournalEntry e;
@@ -514,7 +523,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 e.from = p.current;
                 e.temp = p.current.parent_path() / ("." + run + "-" + std::to_string(entries.size()) + ".rename.tmp");
                 e.to = p.target;
-                e.newStoredPath = storedPathOf(p);
+                e.newStoredPath = storedPaths[i];
                 const auto inode = fileIdentity(p.current);
                 if (!inode)
                     throw Failure("Cannot rename " + pathToText(p.current.filename()) + ": the file is missing");
@@ -523,7 +532,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             }
             if (!entries.empty())
                 journal.emplace(lib, entries);
-            reachedStep(BatchRenameStep::journalWritten, 0);
+            reachedBatchRenameStep(BatchRenameStep::journalWritten, 0);
             std::vector<char> aside(entries.size(), 0);
             size_t asides = 0;
             size_t placed = 0;
@@ -532,25 +541,26 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 if (m.aside) {
                     moveFile(e.from, e.temp);
                     aside[m.entry] = 1;
-                    reachedStep(BatchRenameStep::movedAside, asides++);
+                    reachedBatchRenameStep(BatchRenameStep::movedAside, asides++);
                 } else if (e.from != e.to) {
                     moveFile(aside[m.entry] ? e.temp : e.from, e.to);
-                    reachedStep(BatchRenameStep::movedIntoPlace, placed++);
+                    reachedBatchRenameStep(BatchRenameStep::movedIntoPlace, placed++);
                 }
             }
             // The extension stays, so the kind and the extension columns do too.
             auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
             std::vector<std::pair<int64_t, std::string>> names;
-            for (const Planned &p : planned) {
+            for (size_t i = 0; i < planned.size(); ++i) {
+                const Planned &p = planned[i];
                 if (!p.item.changed)
                     continue;
-                rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
+                rows.bind(1, p.item.newFilename).bind(2, storedPaths[i]).bind(3, p.seq).run();
                 renameNameKey(lib, p.seq, p.item.originalFilename, p.item.newFilename);
                 names.emplace_back(p.seq, p.item.newFilename);
                 ++changed;
             }
             reindexFileNames(lib, names);
-            reachedStep(BatchRenameStep::rowsWritten, 0);
+            reachedBatchRenameStep(BatchRenameStep::rowsWritten, 0);
         });
     } catch (...) {
         // When a file cannot go back, the journal stays: the next opening tries again.
@@ -558,7 +568,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             journal->discard();
         throw;
     }
-    reachedStep(BatchRenameStep::committed, 0);
+    reachedBatchRenameStep(BatchRenameStep::committed, 0);
     if (journal)
         journal->discard();
     return changed;

@@ -63,8 +63,11 @@ void setBatchRenameMoveHookForTests(std::function<void(const std::filesystem::pa
 // place among such moves; the rows written, not yet committed; the rows committed, the journal
 // not yet gone.
 enum class BatchRenameStep { journalWritten, movedAside, movedIntoPlace, rowsWritten, committed };
-// Called at each step (tests: a throw fails the rename there; a child process dies there).
+// Called at each step (tests: a throw fails the rename there; a child process dies there). The
+// one-file rename passes the journal, its move and the commit as a batch rename of one does.
 void setBatchRenameStepHookForTests(std::function<void(BatchRenameStep step, size_t index)> hook);
+// A rename has reached a step (calls the hook, if any).
+void reachedBatchRenameStep(BatchRenameStep step, size_t index);
 
 enum class BatchTextField { title, description, notes };
 enum class BatchTextOperation { append, prepend, replace, replaceText, clear };

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "store/store_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <map>
@@ -270,12 +271,24 @@ void setIndexedRows(Database &db, const char *countSql)
 }
 } // namespace
 
+namespace {
+// A full-text index takes its rows in ascending keys: a key below the last one written flushes
+// what it holds as a segment of its own, so a selection in any other order (by id, by the
+// user's clicks) would write one small segment per step down, and merge them all after.
+std::vector<int64_t> ascending(std::vector<int64_t> seqs)
+{
+    std::sort(seqs.begin(), seqs.end());
+    return seqs;
+}
+} // namespace
+
 namespace detail {
 
-void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
+void dropFromIndex(Library &lib, const std::vector<int64_t> &unordered)
 {
-    if (seqs.empty())
+    if (unordered.empty())
         return;
+    const std::vector<int64_t> seqs = ascending(unordered);
     // One row at a time: the index looks rows up by an equal rowid, but not by a list of them.
     auto del = lib.db().prepare("DELETE FROM asset_search WHERE rowid = ?");
     auto delName = lib.db().prepare("DELETE FROM asset_search_names WHERE rowid = ?");
@@ -290,10 +303,11 @@ void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
     addIndexedRows(lib.db(), -dropped);
 }
 
-void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
+void reindexAssets(Library &lib, const std::vector<int64_t> &unordered)
 {
-    if (seqs.empty())
+    if (unordered.empty())
         return;
+    const std::vector<int64_t> seqs = ascending(unordered);
     lib.db().transaction([&] {
         dropFromIndex(lib, seqs);
         Sql q(kIndexInsert);
@@ -311,8 +325,10 @@ void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
 
 } // namespace detail
 
-void reindexFileNames(Library &lib, const std::vector<std::pair<int64_t, std::string>> &names)
+void reindexFileNames(Library &lib, const std::vector<std::pair<int64_t, std::string>> &unordered)
 {
+    std::vector<std::pair<int64_t, std::string>> names = unordered;
+    std::sort(names.begin(), names.end());
     auto up = lib.db().prepare("UPDATE asset_search_names SET filename = ? WHERE rowid = ?");
     auto add = lib.db().prepare("INSERT INTO asset_search_names (rowid, filename) VALUES (?, ?)");
     for (const auto &[seq, name] : names) {

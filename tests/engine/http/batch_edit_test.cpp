@@ -121,6 +121,34 @@ protected:
         return out;
     }
 
+    // A second process renames (`rest`: the arguments engine_rename_child takes after the step)
+    // and is killed at the step; then the library opens again.
+    void renameKilledAt(const char *step, size_t index, const std::vector<std::string> &rest)
+    {
+        std::vector<std::string> args{RENAME_CHILD, lib.path, step, std::to_string(index)};
+        args.insert(args.end(), rest.begin(), rest.end());
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        EXPECT_EQ(::posix_spawn(&child, RENAME_CHILD, nullptr, nullptr, argv.data(), environ), 0);
+        // Its end, for at most a minute.
+        const int ended = int(::syscall(SYS_pidfd_open, child, 0));
+        pollfd waiting{ended, POLLIN, 0};
+        if (ended < 0 || ::poll(&waiting, 1, 60000) != 1) {
+            ::kill(child, SIGKILL);
+            ADD_FAILURE() << "the renaming process did not stop";
+        }
+        if (ended >= 0)
+            ::close(ended);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step << " " << index;
+        const auto reopened = call("loadLibrary", lib.path);
+        EXPECT_EQ(reopened.action, 0) << reopened.errorText();
+    }
+
     qe::Asset record(const std::string &id) { return *qe::findAssetRecord(*lib.lib, id); }
     fs::path fileOf(const std::string &id) { return qe::absoluteAssetPath(*lib.lib, record(id)); }
 };
@@ -377,31 +405,11 @@ TEST_F(BatchEditTest, ARenameStoppedAtAnyStepLeavesNoTemporaryNameNorStaleRow)
     request.mode = qe::BatchRenameMode::pattern;
     request.pattern = "{n}";
 
-    // Killed at a step; then the library opens again. Exits with 0 when it was never killed.
     auto killedAt = [&](const char *step, size_t index) {
-        std::vector<std::string> args{RENAME_CHILD, lib.path, step, std::to_string(index), "{n}"};
+        std::vector<std::string> args{"{n}"};
         for (const auto &a : order)
             args.push_back(a.id);
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        EXPECT_EQ(::posix_spawn(&child, RENAME_CHILD, nullptr, nullptr, argv.data(), environ), 0);
-        // Its end, for at most a minute.
-        const int ended = int(::syscall(SYS_pidfd_open, child, 0));
-        pollfd waiting{ended, POLLIN, 0};
-        if (ended < 0 || ::poll(&waiting, 1, 60000) != 1) {
-            ::kill(child, SIGKILL);
-            ADD_FAILURE() << "the renaming process did not stop";
-        }
-        if (ended >= 0)
-            ::close(ended);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step << " " << index;
-        const auto reopened = call("loadLibrary", lib.path);
-        EXPECT_EQ(reopened.action, 0) << reopened.errorText();
+        renameKilledAt(step, index, args);
     };
 
     for (const Step &s : steps) {
@@ -420,6 +428,31 @@ TEST_F(BatchEditTest, ARenameStoppedAtAnyStepLeavesNoTemporaryNameNorStaleRow)
     // Killed once the rows were committed: the rename stands.
     killedAt("committed", 0);
     expectNames(after);
+}
+
+// The one-file rename is journaled the same way: killed after its move, the next opening puts
+// the file back under the name its row gives; killed once the row was committed, it stands.
+TEST_F(BatchEditTest, AOneFileRenameKilledMidwayLeavesNoStaleRow)
+{
+    const auto solo = importPictures({"solo.jpg"}, qe::ImportMode::referenced)[0];
+    const fs::path journals = lib.lib->cacheDir() / "rename-journal";
+    auto expectName = [&](const std::string &name) {
+        EXPECT_EQ(record(solo.id).filename, name);
+        EXPECT_EQ(fileOf(solo.id), src / name);
+        EXPECT_TRUE(fs::is_regular_file(src / name));
+        size_t files = 0;
+        for (const auto &entry : fs::directory_iterator(src.path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1u);
+        EXPECT_TRUE(!fs::exists(journals) || fs::is_empty(journals));
+    };
+    for (const char *step : {"journal", "into-place"}) {
+        SCOPED_TRACE(step);
+        renameKilledAt(step, 0, {"--one", "duo.jpg", solo.id});
+        expectName("solo.jpg");
+    }
+    renameKilledAt("committed", 0, {"--one", "duo.jpg", solo.id});
+    expectName("duo.jpg");
 }
 
 TEST_F(BatchEditTest, TextOperationsAndRefusedRequests)

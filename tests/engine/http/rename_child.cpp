@@ -1,7 +1,9 @@
 // Renames assets of a library as a second process would, and dies at the step it is given, as a
 // killed or crashed engine does: no unwinding, no undo, its locks dropped by the system.
 //   engine_rename_child <library folder> <step> <index> <pattern> <asset id>...
+//   engine_rename_child <library folder> <step> <index> --one <new name> <asset id>
 // Steps: journal, aside, into-place, rows, committed. Exits 0 when the rename ran to its end.
+#include "store/asset_edit.h"
 #include "store/batch_edit.h"
 #include "store/library.h"
 
@@ -33,6 +35,12 @@ int main(int argc, char **argv)
             if (reached == step && at == index)
                 ::kill(::getpid(), SIGKILL);
         });
+        if (std::string(argv[4]) == "--one") {
+            if (argc != 7)
+                return 2;
+            qe::renameAssetFile(*lib, argv[6], argv[5]);
+            return 0;
+        }
         qe::BatchRenameRequest request;
         request.mode = qe::BatchRenameMode::pattern;
         request.pattern = argv[4];
