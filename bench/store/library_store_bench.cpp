@@ -20,6 +20,7 @@
 #include "store/time_text.h"
 #include "store/filter_query.h"
 #include "store/related_assets.h"
+#include "store/relationship_store.h"
 #include "core/util.h"
 #include "bench_library.h"
 
@@ -471,6 +472,9 @@ int main(int argc, char **argv)
         const std::string session = Coder<std::string>::read(sessionReader);
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
+        // A request's head and body are two writes: without this the body waits for the server's
+        // delayed acknowledgement of the head.
+        client.set_tcp_nodelay(true);
         const httplib::Headers headers{{"x-quonta-library-id", l.id()}, {"x-quonta-desktop-session", session}};
         std::vector<std::pair<std::string, int64_t>> probes;
         {
@@ -558,8 +562,13 @@ int main(int argc, char **argv)
         const Timing title = median(runs, [&] {
             callEngine(268, source, std::optional<std::string>("title " + std::to_string(++edit)));
         });
-        std::printf("\nhide or show through PATCH median %.2f ms   title edit median %.2f ms   ratio %.2f\n", flag.wall, title.wall,
-                    flag.wall / title.wall);
+        const Timing stored = median(runs, [&] {
+            setRelationshipTargetInGrid(l, source, link, show);
+            show = !show;
+        });
+        std::printf("\nhide or show through PATCH median %.2f ms (the store's write alone %.2f ms)   title edit median %.2f ms   "
+                    "ratio %.2f\n",
+                    flag.wall, stored.wall, title.wall, flag.wall / title.wall);
     }
 
     return 0;
