@@ -6,7 +6,9 @@
 // page's tag names (the engine's own per-page work), nothing added to one side only. Last, with
 // 10,000 links seeded and one asset in ten linking to one of twenty sites, the media context
 // rail's suggestions through the loopback route against a bare query of the assets sharing a
-// tag or folder with the asset, on the same file (median and p95 over many assets).
+// tag or folder with the asset, on the same file (median and p95 over many assets); grid pages
+// and counts with those links' targets hidden from the grid against none hidden, and a hide or
+// a show through the route against a title edit.
 //
 //   bench_library_store [asset count]
 #include "core/app_state.h"
@@ -18,6 +20,7 @@
 #include "store/time_text.h"
 #include "store/filter_query.h"
 #include "store/related_assets.h"
+#include "store/relationship_store.h"
 #include "core/util.h"
 #include "bench_library.h"
 
@@ -469,6 +472,9 @@ int main(int argc, char **argv)
         const std::string session = Coder<std::string>::read(sessionReader);
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
+        // A request's head and body are two writes: without this the body waits for the server's
+        // delayed acknowledgement of the head.
+        client.set_tcp_nodelay(true);
         const httplib::Headers headers{{"x-quonta-library-id", l.id()}, {"x-quonta-desktop-session", session}};
         std::vector<std::pair<std::string, int64_t>> probes;
         {
@@ -514,6 +520,55 @@ int main(int argc, char **argv)
                     "p95 %.2f ms   ratio p95 %.2f\n",
                     probes.size(), suggested, at(ours, 0.5), at(ours, 0.95), at(bare, 0.5), at(bare, 0.95), at(ours, 0.95) / at(bare, 0.95));
         std::printf("  of which relatedAssetsOf alone: median %.2f ms p95 %.2f ms\n", at(store, 0.5), at(store, 0.95));
+
+        // Grid pages and counts with one asset in ten a child hidden from the grid, against the
+        // same with none hidden; then a hide and a show through the route against a title edit.
+        const uint32_t deep = uint32_t(total / 2);
+        const auto listings = [&](const char *state) {
+            std::printf("\ngrid with %s\n", state);
+            const Timing first = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
+            const Timing middle = median(runs, [&] { callEngine(104, all, deep, uint32_t(300)); });
+            const Timing counts = median(runs, [&] { callEngine(123); });
+            const Timing folder = median(runs, [&] { callEngine(124); });
+            note("grid page, offset 0", first);
+            note("grid page, offset 50 %", middle);
+            note("sidebar counts", counts);
+            note("folder counts", folder);
+            return std::vector<Timing>{first, middle, counts, folder};
+        };
+        const auto shown = listings("no child hidden");
+        l.db().exec("UPDATE asset_relationships SET show_target_in_grid = 0 WHERE id LIKE 'bench-%'");
+        const auto hidden = listings("one asset in ten a hidden child");
+        const char *names[] = {"grid page, offset 0", "grid page, offset 50 %", "sidebar counts", "folder counts"};
+        for (size_t i = 0; i < shown.size(); ++i)
+            std::printf("  %-40s hidden / none %.2f (wall)\n", names[i], hidden[i].wall / shown[i].wall);
+        std::string source, link;
+        {
+            auto q = l.db().prepare("SELECT s.id, r.id FROM asset_relationships r JOIN assets s ON s.seq = r.source_seq "
+                                    "WHERE r.id LIKE 'bench-%' LIMIT 1");
+            if (q.step()) {
+                source = q.text(0);
+                link = q.text(1);
+            }
+        }
+        const std::string route = "/api/assets/" + source + "/relationships/" + link;
+        bool show = true;
+        const Timing flag = median(runs, [&] {
+            client.Patch(route, headers, show ? R"({"show_target_in_grid": true})" : R"({"show_target_in_grid": false})",
+                         "application/json");
+            show = !show;
+        });
+        int edit = 0;
+        const Timing title = median(runs, [&] {
+            callEngine(268, source, std::optional<std::string>("title " + std::to_string(++edit)));
+        });
+        const Timing stored = median(runs, [&] {
+            setRelationshipTargetInGrid(l, source, link, show);
+            show = !show;
+        });
+        std::printf("\nhide or show through PATCH median %.2f ms (the store's write alone %.2f ms)   title edit median %.2f ms   "
+                    "ratio %.2f\n",
+                    flag.wall, stored.wall, title.wall, flag.wall / title.wall);
     }
 
     return 0;

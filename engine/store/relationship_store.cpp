@@ -93,7 +93,7 @@ std::optional<StoredRelationship> listedRelationship(Library &lib, const std::st
         return std::nullopt;
     const StoredRelationship r = linkOfRow(q);
     q.reset();
-    if (!findAssetById(lib, r.targetAssetId)) // a locked target is not there for this caller
+    if (!assetVisible(lib, r.targetAssetId)) // a locked target is not there for this caller
         return std::nullopt;
     return r;
 }

@@ -2043,6 +2043,63 @@ class Flow:
             escape_to_grid(win, before, grid)
             return "the rail's link button linked a version (tile at %s); Undo at %s took it away" % (self.middle(tile), undo)
 
+        def rail_hide_child():
+            """The rail beside an open picture links a version through its link button; the
+            version's tile menu hides it from the main grid: the library lists one asset less and
+            the grid, back after Escape, shows it. Opened again, the tile's Unlink brings it back
+            and the grid is as it was."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            before = self.capture()
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            listed = lambda: self.query(lib, "SELECT count(*) FROM assets WHERE deleted_at IS NULL AND hiding_links = 0")[0][0]
+            links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'version'")[0][0]
+            shown, versions = listed(), links()
+            d.double_click(g[0] + 80, g[1] + 130)
+            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
+            self.wait_still("the detail view")
+            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
+            d.click(*self.middle(self.settled_item(win, "contextRailLinkButton")))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_link_add_version", timeout=10)))
+            card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
+            d.click(*self.middle(card))
+            time.sleep(0.4)
+            d.click(*self.middle(self.find_item(win, "assetPickerSelect", timeout=10)))
+            wait_until("the version link in the library", STEP_TIMEOUT, lambda: links() == versions + 1 or None)
+            tile = self.find_item(win, "contextRailTile", timeout=10)
+            self.wait_still("the detail view")
+            d.right_click(*self.middle(tile))
+            hide = self.find_item(win, "contextMenuRow_relationship_toggle_grid_visibility", timeout=10)
+            self.save_picture("%02d-rail-tile-menu" % self.step_no)
+            d.click(*self.middle(hide))
+            wait_until("the version hidden from the grid", STEP_TIMEOUT, lambda: listed() == shown - 1 or None)
+            self.wait_still("the detail view")
+            d.key("Escape")
+            rest(win)
+
+            def changed(img):
+                moved, _ = pixels.difference(before, img, grid, step=4)
+                return True if moved >= 0.02 else None
+            self.wait_screen("the grid back after Escape, one card less", changed)
+            self.save_picture("%02d-grid-without-the-child" % self.step_no)
+            hidden = listed()
+            # Unlinked, the child is back and the grid is as it was.
+            d.double_click(g[0] + 80, g[1] + 130)
+            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
+            self.wait_still("the detail view")
+            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
+            tile = self.settled_item(win, "contextRailTile")
+            d.right_click(*self.middle(tile))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_relationship_unlink", timeout=10)))
+            wait_until("the version unlinked and listed again", STEP_TIMEOUT,
+                       lambda: (links() == versions and listed() == shown) or None)
+            self.wait_still("the detail view")
+            escape_to_grid(win, before, grid)
+            return "the version's tile menu at %s hid it (%d assets listed, %d before); Unlink brought it back" % (
+                self.middle(hide), hidden, shown)
+
         def explorer_follow_escape():
             """A card linked to another through its Link submenu, then opened; the rail's Linked
             tab, its explorer button: the explorer window, its References with the linked asset's
@@ -2539,6 +2596,7 @@ class Flow:
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),
                 ("link-references-undo", link_references_undo), ("rail-link-undo", rail_link_undo),
+                ("rail-hide-child", rail_hide_child),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("asset-export-disk", asset_export_disk),
                 ("folder-lock-unlock", folder_lock_unlock),

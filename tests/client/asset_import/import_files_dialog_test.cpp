@@ -112,6 +112,18 @@ private slots:
         QCOMPARE(state.folder(), QFileInfo(m_folder.path()).absolutePath());
     }
 
+    // Without extensions the chooser offers files of any kind (a file to link need not be one
+    // the import button offers); hidden ones stay out.
+    void withoutExtensionsListsEveryFile()
+    {
+        ImportFileChooserState state;
+        QVERIFY(state.openFolder(m_folder.path()));
+        const QString latin1 = QStringLiteral("caf") + QChar(0xF7E9) + QStringLiteral(".jpg");
+        const QStringList listed = names(state);
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()),
+                 (QSet<QString>{"Sub", "a.svg", "b.JPG", "c.oga", "d.ttf", "notes.xyz", "e.Flac", latin1}));
+    }
+
     void clicksPickSeveralFiles_data()
     {
         QTest::addColumn<QList<int>>("clicks");     // row indexes: 0 is the folder, 1..4 files
