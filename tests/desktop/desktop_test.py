@@ -1578,7 +1578,7 @@ class Flow:
             self.wait_still("the QR code")
             self.save_picture("%02d-mobile-pairing-qr" % self.step_no)
             d.click(*self.middle(self.settled_item(win, "mobilePairingCopyCode")))
-            code = wait_until("the connection code on the clipboard", 10, lambda: read_clipboard(self.display))
+            code = wait_until("the connection code on the clipboard", 10, lambda: read_clipboard(self.desktop.display))
             invitation = json.loads(code)
             base = invitation["base_uri"]
             name = "Desktop test phone"

@@ -14,7 +14,9 @@
 #include "phone_client.h"
 #include "support/host_window.h"
 #include "support/screenshots.h"
+#include "stub_http_server.h"
 #include "support/temporary_libraries.h"
+#include "api/init.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -286,6 +288,55 @@ private slots:
         QCOMPARE(readQrCodes(qr), QStringList{view->payload()});
         QVERIFY(view->payload().startsWith(QStringLiteral("{\"schema_version\":1,\"base_uri\":\"http://127.0.0.1:")));
         QVERIFY(closeWindow());
+    }
+
+    void anExpiredInvitationIsCancelledOnTheServer_data()
+    {
+        QTest::addColumn<QByteArray>("invitation");
+        QTest::addColumn<QByteArray>("cancel"); // the request line expected, empty: none
+        QTest::newRow("an id") << QByteArray("{\"invitation_id\":\"inv/1\",\"expires_in_seconds\":0.9}")
+                               << QByteArray("DELETE /api/pairing-v2/invitations/inv%2F1 HTTP/1.1");
+        QTest::newRow("no id") << QByteArray("{\"expires_in_seconds\":0.9}") << QByteArray();
+    }
+    void anExpiredInvitationIsCancelledOnTheServer()
+    {
+        QFETCH(QByteArray, invitation);
+        QFETCH(QByteArray, cancel);
+        StubHttpServer stub;
+        stub.answer = [&](const QByteArray &line) {
+            if (line.startsWith("GET /api/mobile/compatibility"))
+                return StubHttpServer::Answer{StubHttpServer::Mode::reply, 200, "{\"pairing_v2\":{\"runtime_supported\":true}}"};
+            if (line.startsWith("GET /api/pairing-v2/events"))
+                return StubHttpServer::Answer{StubHttpServer::Mode::openStream, 200, {}};
+            if (line.startsWith("POST /api/pairing-v2/invitations"))
+                return StubHttpServer::Answer{StubHttpServer::Mode::reply, 200, invitation};
+            return StubHttpServer::Answer{StubHttpServer::Mode::reply, 200, "{\"devices\":[]}"};
+        };
+        PairingViewState view;
+        view.setApiPort(stub.port());
+        view.setMobilePort(stub.port());
+        view.setLibraryId(api::getCurrentLibraryId());
+        view.setLanAddress(QStringLiteral("192.168.1.20"));
+        view.start();
+        QTRY_VERIFY_WITH_TIMEOUT(view.runtimeSupported() && !view.busy(), kWait);
+        view.createInvitation();
+        // Its lifetime is the integer part of what the engine said: none left, so it goes at once.
+        QTRY_VERIFY_WITH_TIMEOUT(!view.busy() && !view.hasInvitation(), kWait);
+        const auto deletes = [&] {
+            QList<QByteArray> out;
+            for (const QByteArray &l : stub.requestLines())
+                if (l.startsWith("DELETE "))
+                    out << l;
+            return out;
+        };
+        if (cancel.isEmpty()) {
+            // Nothing to name: dropped here, nothing sent (a later list request proves the queue moved on).
+            view.refreshDevices();
+            QTRY_VERIFY_WITH_TIMEOUT(stub.requestLines().count(QByteArray("GET /api/pairing-v2/devices HTTP/1.1")) >= 2, kWait);
+            QVERIFY(deletes().isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(deletes(), QList<QByteArray>{cancel}, kWait);
+        }
     }
 
     void sectionsFollowTheSearch_data()
