@@ -25,15 +25,25 @@ Popup {
     background: Item {}
 
     component StoreRow: ItemDelegate {
+        id: row
         required property string which
         required property string label
         signal picked(string which)
         width: parent ? parent.width : 0
         objectName: "extensionStore:" + which
         text: label
-        font.family: Typography.family
-        font.pixelSize: Typography.body
-        onClicked: picked(which)
+        onClicked: row.picked(row.which)
+        contentItem: Text {
+            text: row.text
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
+            color: Theme.current.primaryTextColor
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 8
+            color: row.hovered ? (Theme.isDark ? Colors.light(0.08) : Colors.shade(0.06)) : "transparent"
+        }
     }
 
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
