@@ -70,6 +70,12 @@ Rectangle {
         ToolTip.visible: hovered
         ToolTip.text: card.texts.text("mobilePairingDeviceActions")
         contentItem: MaterialIcon { name: "more_vert"; size: 20; color: Theme.current.secondaryTextColor }
+        background: Rectangle {
+            implicitWidth: 32
+            implicitHeight: 32
+            radius: 16
+            color: menuButton.hovered ? (Theme.isDark ? Colors.light(0.08) : Colors.shade(0.06)) : "transparent"
+        }
         onClicked: menu.open()
         Menu {
             id: menu
