@@ -19,6 +19,7 @@
 #include "features/asset_display/web_view_manager.h"
 #include "features/icons/icon_resolver.h"
 #include "features/onboarding/onboarding_palette.h"
+#include "features/settings/pairing/ui/mobile_access_states.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "theme/quonta_motion.h"
@@ -72,6 +73,9 @@ constexpr auto kIdleFramesVariable = "QUONTA_BENCH_IDLE_FRAMES";
 // For the desktop test: where the window's named items are, written into this folder
 // (app/testing/scene_probe.h).
 constexpr auto kSceneProbeVariable = "QUONTA_TEST_SCENE_PROBE";
+// With the scene probe, for the desktop test: the address mobile pairing shows phones (its
+// machine has no private network address; its phone is that machine).
+constexpr auto kLanAddressVariable = "QUONTA_TEST_LAN_ADDRESS";
 
 struct Process {
     QQmlApplicationEngine qml;
@@ -312,8 +316,13 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         startGridScrollProbe(p.window, qEnvironmentVariable(kGridScrollVariable));
     if (qEnvironmentVariableIsSet(kIdleFramesVariable))
         startIdleFramesProbe(p.window, qEnvironmentVariable(kIdleFramesVariable));
-    if (qEnvironmentVariableIsSet(kSceneProbeVariable))
+    if (qEnvironmentVariableIsSet(kSceneProbeVariable)) {
         startSceneProbe(p.window, qEnvironmentVariable(kSceneProbeVariable));
+        if (qEnvironmentVariableIsSet(kLanAddressVariable))
+            MobileAccessCardState::setLanFinderForTests([address = qEnvironmentVariable(kLanAddressVariable)] {
+                return std::optional<QString>(address);
+            });
+    }
 
     // Mount the views, then present the window after their first frame.
     p.root->start();

@@ -407,13 +407,47 @@ ApiResponse serveEvents(const std::shared_ptr<Library> &lib)
 
 // The phones see live assets only: nothing in the Trash, nothing of a protected folder (locked
 // or not on this desktop) or derived from an asset in one, no encrypted file.
-constexpr const char *kPhoneVisible =
+constexpr const char *kPhoneHiddenSql =
     "WITH RECURSIVE locked(id) AS (SELECT id FROM folders WHERE is_locked <> 0"
-    "  UNION SELECT f.id FROM folders f JOIN locked l ON f.parent_id = l.id),"
-    " hidden(seq) AS (SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT id FROM locked)"
-    "  UNION SELECT d.seq FROM derived_asset_backings b JOIN assets s ON s.id = b.source_asset_id"
+    "  UNION SELECT f.id FROM folders f JOIN locked l ON f.parent_id = l.id) "
+    "SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT id FROM locked)"
+    " UNION SELECT d.seq FROM derived_asset_backings b JOIN assets s ON s.id = b.source_asset_id"
     "  JOIN folder_assets fa ON fa.asset_seq = s.seq JOIN assets d ON d.id = b.asset_id"
-    "  WHERE fa.folder_id IN (SELECT id FROM locked)) ";
+    "  WHERE fa.folder_id IN (SELECT id FROM locked)"
+    " UNION SELECT seq FROM assets WHERE lower(substr(file_path, -4)) = '.qrx'";
+
+// The assets the phones may not see, as a JSON list of row numbers, worked out again only after
+// the library changed: a page then walks the live index alone, as a plain query of it does.
+class PhoneHidden {
+public:
+    static PhoneHidden &instance()
+    {
+        static PhoneHidden *h = new PhoneHidden();
+        return *h;
+    }
+    // Empty when nothing is hidden.
+    std::string seqs(Library &lib)
+    {
+        std::lock_guard lock(m_mutex);
+        const uint64_t commits = lib.db().commitCount();
+        if (m_database != lib.db().serial() || m_commits != commits) {
+            json list = json::array();
+            auto q = lib.db().prepare(kPhoneHiddenSql);
+            while (q.step())
+                list.push_back(q.int64(0));
+            m_seqs = list.empty() ? std::string() : list.dump();
+            m_database = lib.db().serial();
+            m_commits = commits;
+        }
+        return m_seqs;
+    }
+
+private:
+    std::mutex m_mutex;
+    uint64_t m_database = 0; // Database::serial, distinct for every opened database
+    uint64_t m_commits = 0;
+    std::string m_seqs;
+};
 
 struct PhoneCaller {
     std::shared_ptr<Library> lib;
@@ -465,13 +499,17 @@ ApiResponse listPhoneAssets(Library &lib, const ApiRequest &req)
     if (!offset || !limit || *limit < 1)
         return refusal(400, "invalid_request");
     const int take = std::min(*limit, kLargestPage);
-    const std::string sql = std::string(kPhoneVisible) +
-                            "SELECT a.id, a.filename, a.mime_type, a.file_size, a.width, a.height, a.imported_at FROM assets a "
-                            "WHERE a.deleted_at IS NULL AND a.seq NOT IN hidden AND lower(substr(a.file_path, -4)) <> '.qrx' "
-                            "ORDER BY a.imported_at DESC, a.seq DESC LIMIT ?1 OFFSET ?2";
-    auto q = lib.db().prepare(sql.c_str());
+    const std::string hidden = PhoneHidden::instance().seqs(lib);
+    auto q = lib.db().prepare(hidden.empty()
+                                  ? "SELECT a.id, a.filename, a.mime_type, a.file_size, a.width, a.height, a.imported_at FROM assets a "
+                                    "WHERE a.deleted_at IS NULL ORDER BY a.imported_at DESC, a.seq DESC LIMIT ?1 OFFSET ?2"
+                                  : "SELECT a.id, a.filename, a.mime_type, a.file_size, a.width, a.height, a.imported_at FROM assets a "
+                                    "WHERE a.deleted_at IS NULL AND a.seq NOT IN (SELECT value FROM json_each(?3)) "
+                                    "ORDER BY a.imported_at DESC, a.seq DESC LIMIT ?1 OFFSET ?2");
     // One more than asked, to say whether another page follows.
     q.bind(1, int64_t(take) + 1).bind(2, int64_t(*offset));
+    if (!hidden.empty())
+        q.bind(3, hidden);
     json assets = json::array();
     bool more = false;
     while (q.step()) {
@@ -494,11 +532,10 @@ ApiResponse listPhoneAssets(Library &lib, const ApiRequest &req)
 
 bool phoneMaySee(Library &lib, const std::string &assetId)
 {
-    const std::string sql = std::string(kPhoneVisible) +
-                            "SELECT 1 FROM assets a WHERE a.id = ?1 AND a.deleted_at IS NULL AND a.seq NOT IN hidden "
-                            "AND lower(substr(a.file_path, -4)) <> '.qrx'";
-    auto q = lib.db().prepare(sql.c_str());
-    q.bind(1, assetId);
+    const std::string hidden = PhoneHidden::instance().seqs(lib);
+    auto q = lib.db().prepare("SELECT 1 FROM assets WHERE id = ?1 AND deleted_at IS NULL "
+                              "AND seq NOT IN (SELECT value FROM json_each(?2))");
+    q.bind(1, assetId).bind(2, hidden.empty() ? std::string("[]") : hidden);
     return q.step();
 }
 

@@ -12,7 +12,9 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   over the Help Center leave the grid alone -> Ctrl+Comma and Preferences open the settings
   window, its Grid entry that page, a snapshot on its Backup page is restored through the
   confirmation, a master password set on its Security page is turned off through the unlock
-  prompt and the confirmation, Escape closes it -> the Beta features page turns automations
+  prompt and the confirmation, Escape closes it -> Apps & devices switches mobile access on, a
+  phone of the test's own pairs from the copied connection code and browses, Revoke access
+  through its confirmation ends that -> the Beta features page turns automations
   on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
   Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers and
   Save shows its card -> Extensions installs a signed package through the
@@ -92,6 +94,38 @@ EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine lo
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
 BUDGET = 420.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
+
+
+def read_clipboard(display):
+    """The text on the X clipboard of `display`, or None."""
+    script = ("import tkinter\nr = tkinter.Tk()\nr.withdraw()\n"
+              "try:\n    print(r.clipboard_get(), end='')\nexcept tkinter.TclError:\n    pass\n")
+    try:
+        out = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, DISPLAY=display),
+                             capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return out.stdout or None
+
+
+def phone_request(url, method="GET", body=None, token=None):
+    """A phone's request to the phones' server: (status, decoded body); status 0 when none answered."""
+    import urllib.error
+    import urllib.request
+    data = json.dumps(body).encode() if body is not None else None
+    request = urllib.request.Request(url, data=data, method=method)
+    if data is not None:
+        request.add_header("Content-Type", "application/json")
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    try:
+        with opener.open(request, timeout=10) as reply:
+            return reply.status, json.loads(reply.read() or b"null")
+    except urllib.error.HTTPError as e:
+        return e.code, None
+    except OSError:
+        return 0, None
 
 
 class StepFailed(Exception):
@@ -456,6 +490,8 @@ class Flow:
             "LC_ALL": self.lang["locale"],
             "LANGUAGE": self.lang["language"],
             "QUONTA_TEST_SCENE_PROBE": self.probe_dir(),
+            # The address the pairing shows phones: the test's phone is this machine.
+            "QUONTA_TEST_LAN_ADDRESS": "127.0.0.1",
         })
         return env
 
@@ -1547,6 +1583,55 @@ class Flow:
                     "password set and turned off through the unlock prompt; Escape closed it"
                     % (general, grid, point[0]))
 
+        def mobile_pairing():
+            """On Apps & devices mobile access is switched on, "Connect a mobile device" shows the QR
+            code, the test's phone pairs from the copied connection code and browses, the list
+            shows it, and its menu's Revoke access through the confirmation ends its access."""
+            win = state["win"]
+            rest(win)
+            d.key("ctrl+comma")
+            self.find_item(win, "settingsCategoryHeader", timeout=10)
+            # The entry stands below the sidebar's fold: the search brings it up.
+            self.fill_field(win, "settingsSearchField", "pairing")
+            d.click(*self.middle(self.settled_item(win, "settingsItem:Apps & devices")))
+            d.click(*self.middle(self.settled_item(win, "mobileAccessSwitch", timeout=STEP_TIMEOUT)))
+            d.click(*self.middle(self.settled_item(win, "mobilePairingConnect", timeout=STEP_TIMEOUT)))
+            self.find_item(win, "mobilePairingQrBox", timeout=STEP_TIMEOUT)
+            self.wait_still("the QR code")
+            self.save_picture("%02d-mobile-pairing-qr" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "mobilePairingCopyCode")))
+            code = wait_until("the connection code on the clipboard", 10, lambda: read_clipboard(self.desktop.display))
+            invitation = json.loads(code)
+            base = invitation["base_uri"]
+            name = "Desktop test phone"
+            status, paired = phone_request(base + "/api/mobile/pairing", "POST", {
+                "invitation_id": invitation["invitation_id"], "pairing_secret": invitation["pairing_secret"],
+                "device_name": name})
+            if status != 200:
+                raise StepFailed("the phone could not pair: %s %r" % (status, paired))
+            token = paired["device_token"]
+            status, page = phone_request(base + "/api/mobile/assets?limit=5", token=token)
+            if status != 200 or not page.get("assets"):
+                raise StepFailed("the paired phone could not browse: %s %r" % (status, page))
+            self.find_item(win, "mobileDeviceCard:" + name, timeout=STEP_TIMEOUT)
+            self.wait_still("the device list")
+            self.save_picture("%02d-mobile-pairing-listed" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "mobileDeviceMenuButton")))
+            d.click(*self.middle(self.settled_item(win, "revokeAccess")))
+            self.find_item(win, "confirmButton", timeout=10)
+            self.wait_still("the revoke confirmation")
+            self.save_picture("%02d-mobile-pairing-revoke" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "confirmButton")))
+            wait_until("the device to leave the list", STEP_TIMEOUT, lambda: not any(
+                i[0] == "mobileDeviceCard:" + name for i in self.scene(win)) or None)
+            status, _ = phone_request(base + "/api/mobile/assets?limit=5", token=token)
+            if status != 401:
+                raise StepFailed("the revoked phone still browses (status %s)" % status)
+            d.key("Escape")
+            wait_until("the settings window to close", 10,
+                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
+            return "paired %r from the copied code, it browsed, the list showed it and Revoke access ended it" % name
+
         def automations():
             """The Beta features page turns the automations and developer mode on; the activity bar's Automations
             shows the library's rule as a card; its menu's Run Now runs it (the rule's history
@@ -2591,7 +2676,7 @@ class Flow:
             return "%r became %r (preview %r); the files and cards carry them" % (before, sorted(shown), names)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
-                ("automations", automations), ("extensions", extensions),
+                ("mobile-pairing", mobile_pairing), ("automations", automations), ("extensions", extensions),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),

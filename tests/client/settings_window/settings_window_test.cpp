@@ -210,7 +210,7 @@ private slots:
 
     void aCategoryWithoutAPageIsComingSoon()
     {
-        for (const QString &category : {QStringLiteral("Apps & devices"), QStringLiteral("Elsewhere")}) {
+        for (const QString &category : {QStringLiteral("Elsewhere")}) {
             QVERIFY(open(category));
             QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("settingsComingSoon")) && item(QStringLiteral("settingsComingSoon"))->isVisible(), kWait);
             QCOMPARE(item(QStringLiteral("settingsComingSoon"))->property("text").toString(), QStringLiteral("Coming Soon"));
@@ -233,7 +233,7 @@ private slots:
         for (const QString &category : {QStringLiteral("General"), QStringLiteral("Appearance"), QStringLiteral("Grid"), QStringLiteral("Viewer"),
                                         QStringLiteral("Library Panel"), QStringLiteral("Details Panel"), QStringLiteral("Tags"),
                                         QStringLiteral("Search"), QStringLiteral("Beta features"), QStringLiteral("Backup"),
-                                        QStringLiteral("Security")}) {
+                                        QStringLiteral("Security"), QStringLiteral("Apps & devices")}) {
             QVERIFY(open(category));
             QTest::qWait(300);
             QString name = category.toLower();

@@ -87,6 +87,7 @@ FloatingWindowDialog {
                     case "Beta features": return beta
                     case "Backup": return backup
                     case "Security": return security
+                    case "Apps & devices": return appsDevices
                     default: return comingSoon
                     }
                 }
@@ -106,5 +107,6 @@ FloatingWindowDialog {
     Component { id: beta; ReleaseVisibilitySettingsPage { context: dialog.context } } // qmllint disable unqualified
     Component { id: backup; BackupSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
     Component { id: security; SecuritySettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: appsDevices; AppsDevicesSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
     Component { id: comingSoon; ComingSoonPage {} }
 }
