@@ -1,6 +1,7 @@
 // The rule editor drawn in an offscreen window over the automations workspace and the real
 // engine: New Rule in the title bar, the trigger picker adding a schedule, the action picker
-// adding a rating set by its stars, Save making the rule's card; a double click on the card
+// adding a rating set by its stars, a condition edited in the rule rows, Save making the rule's
+// card; a double click on the card
 // editing it; a rule whose action the catalogue keeps only as stored. Pictures in English and
 // French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/automations.h"
@@ -19,6 +20,9 @@ Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterFilterPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
 
 namespace {
 
@@ -179,6 +183,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorSave"))->isEnabled(), kWait);
         shoot(QStringLiteral("builder"));
 
+        // A condition, made on tags and turned into a rating of four stars in the smart folders'
+        // own rule row.
+        click(QStringLiteral("ruleEditorAddCondition"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0")), kWait);
+        QCOMPARE(first(QStringLiteral("ruleRow_0"))->property("field").toString(), QStringLiteral("tag"));
+        QQuickItem *fieldBox = quonta_test::findItem(first(QStringLiteral("ruleRow_0")), QStringLiteral("ruleField"));
+        QVERIFY(fieldBox);
+        const QVariantList fields = first(QStringLiteral("ruleRow_0"))->property("fields").toList();
+        const auto rating = std::find_if(fields.begin(), fields.end(),
+                                         [](const QVariant &f) { return f.toMap().value(QStringLiteral("key")) == QLatin1String("rating"); });
+        QVERIFY(rating != fields.end());
+        // As the field's menu does when its entry is picked.
+        QVERIFY(QMetaObject::invokeMethod(fieldBox, "activated", Q_ARG(int, int(rating - fields.begin()))));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0"))->property("field").toString(), QStringLiteral("rating"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("star_4")), kWait);
+        click(QStringLiteral("star_4"));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0"))->property("value").toString(), QStringLiteral("4"), kWait);
+        shoot(QStringLiteral("condition"));
+
         click(QStringLiteral("ruleEditorSave"));
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
         const QList<AutomationRule> rules = quonta::waitFor(api::getAutomationRules());
@@ -186,6 +209,9 @@ private slots:
         QCOMPARE(rules.first().name, QStringLiteral("Hourly stars"));
         QCOMPARE(rules.first().triggers.size(), 2);
         QCOMPARE(rules.first().actions, QList<RuleAction>{RuleAction::setRating(3)});
+        QCOMPARE(rules.first().condition.rules.size(), 1);
+        QVERIFY(rules.first().condition.rules.first().field == FieldType::rating);
+        QCOMPARE(rules.first().condition.rules.first().value, QStringLiteral("4"));
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
         QCOMPARE(first(QStringLiteral("automationCard"))->property("name").toString(), QStringLiteral("Hourly stars"));
 

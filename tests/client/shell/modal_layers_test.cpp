@@ -58,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterFilterPlugin)
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "features/automation/logic/automation_rule_summary.h"
 #include "features/automation/logic/automation_schedule_fields.h"
 #include "localization/app_localizations.h"
+#include "smart_folder_editor.h"
 #include "widgets/qml_dialog.h"
 
 #include <QDateTime>
@@ -91,17 +92,11 @@ RuleEditorActionRows::RuleEditorActionRows(QObject *parent)
 {
 }
 
-RuleEditorConditionRows::RuleEditorConditionRows(QObject *parent)
-    : ListModel<RuleEditorConditionRow>({{"conditionIndex", [](const RuleEditorConditionRow &r) { return QVariant(r.index); }},
-                                         {"text", [](const RuleEditorConditionRow &r) { return QVariant(r.text); }}},
-                                        [](const RuleEditorConditionRow &r) { return QString::number(r.index); }, parent)
-{
-}
-
 RuleEditorState::RuleEditorState(MenuContext context, std::shared_ptr<AutomationRuleDraftController> draft,
                                  std::shared_ptr<const AppLocalizations> texts, Dependencies deps, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_draft(std::move(draft)), m_texts(std::move(texts)), m_deps(std::move(deps)),
-      m_triggerRows(new RuleEditorTriggerRows(this)), m_conditionRows(new RuleEditorConditionRows(this)),
+      m_triggerRows(new RuleEditorTriggerRows(this)),
+      m_smartRows(new SmartFolderRuleRows(this)),
       m_actionRows(new RuleEditorActionRows(this))
 {
     m_context.view = this;
@@ -221,12 +216,11 @@ void RuleEditorState::rebuild()
     m_triggerSetIssues = !calls.validateTriggerSet(triggers).isEmpty();
 
     automation::NameTables names{m_folderNamesById, m_tagNamesById};
-    QList<RuleEditorConditionRow> conditionRows;
     const QList<SmartFolderRule> &conditions = m_draft->conditions();
-    const QStringList conditionLines = automation::conditionSummary(texts, SmartFolderQuery{conditions}, names).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < conditions.size() && i < conditionLines.size(); ++i)
-        conditionRows.append({int(i), conditionLines.at(i)});
-    m_conditionRows->setItems(conditionRows);
+    QList<SmartFolderRuleRowData> smartRows;
+    for (qsizetype i = 0; i < conditions.size(); ++i)
+        smartRows.append({int(i), conditions.at(i)});
+    m_smartRows->setItems(smartRows);
     m_conditionSummary = automation::conditionSummary(texts, SmartFolderQuery{conditions}, names);
 
     const bool unchanged = m_draft->triggersUnchanged();
@@ -443,6 +437,34 @@ void RuleEditorState::setActionValue(int index, CatalogDraftValue value)
     // The one value under the parameter's key; the built action, if any, stays as it was.
     actions[index].values = {{d->parameters.first().key, std::move(value)}};
     m_draft->setActions(actions);
+}
+
+AppScope *RuleEditorState::scope() const { return m_context.scope; }
+
+void RuleEditorState::attachConditionEditor(SmartFolderEditor *editor)
+{
+    if (editor)
+        editor->setRuleList(this);
+}
+
+void RuleEditorState::addCondition()
+{
+    QList<SmartFolderRule> conditions = m_draft->conditions();
+    SmartFolderRule rule;
+    rule.conjunction = Conjunction::and_;
+    rule.field = FieldType::tag;
+    rule.operator_ = Operator::eq;
+    conditions.append(rule);
+    m_draft->setConditions(conditions);
+}
+
+void RuleEditorState::replaceRule(int index, const SmartFolderRule &rule)
+{
+    QList<SmartFolderRule> conditions = m_draft->conditions();
+    if (index < 0 || index >= conditions.size())
+        return;
+    conditions[index] = rule;
+    m_draft->setConditions(conditions);
 }
 
 void RuleEditorState::removeCondition(int index)

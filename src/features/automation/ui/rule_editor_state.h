@@ -8,6 +8,8 @@
 #include "core/utils/property_notifier.h"
 #include "features/automation/logic/automation_rule_draft_controller.h"
 #include "features/context_menu/menu_host.h"
+#include "smart_folder_hud.h"
+#include "smart_folder_rule_list.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,6 +18,10 @@
 #include <optional>
 
 class AppLocalizations;
+class AppScope;
+class SmartFolderEditor;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+Q_MOC_INCLUDE("smart_folder_editor.h")
 
 struct RuleEditorTriggerRow {
     QString draftId;
@@ -47,12 +53,6 @@ struct RuleEditorActionRow {
     bool first = false;
     bool last = false;
     friend bool operator==(const RuleEditorActionRow &, const RuleEditorActionRow &) = default;
-};
-
-struct RuleEditorConditionRow {
-    int index = 0;
-    QString text;
-    friend bool operator==(const RuleEditorConditionRow &, const RuleEditorConditionRow &) = default;
 };
 
 // One entry of a picker: a trigger kind or an action key.
@@ -99,16 +99,7 @@ public:
     explicit RuleEditorActionRows(QObject *parent);
 };
 
-class RuleEditorConditionRows : public ListModel<RuleEditorConditionRow> {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the rule editor")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    explicit RuleEditorConditionRows(QObject *parent);
-};
-
-class RuleEditorState : public QObject {
+class RuleEditorState : public QObject, public SmartFolderRuleList {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the rule editor's opener")
@@ -122,7 +113,9 @@ class RuleEditorState : public QObject {
     // The trigger set has issues: the WHEN step asks to resolve them.
     Q_PROPERTY(bool triggerSetIssues READ triggerSetIssues NOTIFY triggerSetIssuesChanged)
     Q_PROPERTY(RuleEditorTriggerRows *triggers READ triggers CONSTANT)
-    Q_PROPERTY(RuleEditorConditionRows *conditions READ conditions CONSTANT)
+    // The IF step's rows, drawn by the smart folders' rule rows over this draft's conditions.
+    Q_PROPERTY(SmartFolderRuleRows *conditionRows READ conditionRows CONSTANT)
+    Q_PROPERTY(AppScope *scope READ scope CONSTANT)
     Q_PROPERTY(RuleEditorActionRows *actions READ actions CONSTANT)
     Q_PROPERTY(QStringList tagNames READ tagNames NOTIFY tagNamesChanged)
     // The library's unlocked top-level folders by name, and their ids in the same order.
@@ -150,7 +143,17 @@ public:
     QString conditionSummary() const { return m_conditionSummary; }
     bool triggerSetIssues() const { return m_triggerSetIssues; }
     RuleEditorTriggerRows *triggers() const { return m_triggerRows; }
-    RuleEditorConditionRows *conditions() const { return m_conditionRows; }
+    SmartFolderRuleRows *conditionRows() const { return m_smartRows; }
+    AppScope *scope() const;
+
+    // The rows' editor works on this draft's conditions.
+    Q_INVOKABLE void attachConditionEditor(SmartFolderEditor *editor);
+    // A condition on tags, equal to nothing yet, joined by "and".
+    Q_INVOKABLE void addCondition();
+    QList<SmartFolderRule> editedRules() const override { return m_draft->conditions(); }
+    void replaceRule(int index, const SmartFolderRule &rule) override;
+    void removeRuleAt(int index) override { removeCondition(index); }
+    void refuse(const QString &message) override { m_context.toast(message); }
     RuleEditorActionRows *actions() const { return m_actionRows; }
     QStringList tagNames() const { return m_tagNames; }
     QStringList folderNames() const;
@@ -214,7 +217,7 @@ private:
     PropertyNotifier m_notifier;
     bool m_primed = false;
     RuleEditorTriggerRows *m_triggerRows;
-    RuleEditorConditionRows *m_conditionRows;
+    SmartFolderRuleRows *m_smartRows;
     RuleEditorActionRows *m_actionRows;
     bool m_canSave = false;
     bool m_saving = false;
