@@ -259,6 +259,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
         QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions, legacy.actions);
     }
+
+    // The flow in the dialog and over the whole window: a tapped node opens its inspector, a
+    // removal there closes it, the full-screen view names the rule and edits the same draft.
+    void theFlowShowsTheDraft_data() { languages_data(); }
+    void theFlowShowsTheDraft()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        AutomationRule rule;
+        rule.id = QStringLiteral("flow");
+        rule.name = QStringLiteral("Three steps");
+        rule.isEnabled = true;
+        AutomationConfiguredTrigger trigger;
+        trigger.id = QStringLiteral("flow-t");
+        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
+        rule.triggers = {trigger};
+        rule.actions = {RuleAction::setRating(2), RuleAction::addTag(QStringLiteral("sky")), RuleAction::setTitle(QStringLiteral("t"))};
+        rule.createdAt = 1700000000000;
+        quonta::waitFor(api::createAutomationRule(rule));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorMode_1")), kWait);
+        QVERIFY(!first(QStringLiteral("automation-flow-expand")));
+        click(QStringLiteral("ruleEditorMode_1"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowNode_action_2")), kWait);
+        QVERIFY(first(QStringLiteral("automation-flow-expand")));
+        QCOMPARE(findAll(QStringLiteral("flowConnectionLabel")).size(), 0);
+        shoot(QStringLiteral("flow"));
+
+        click(QStringLiteral("flowNode_action_2"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowInspector")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_2")), kWait);
+        shoot(QStringLiteral("flow-inspector"));
+        click(QStringLiteral("ruleEditorActionRemove"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("flowInspector")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("flowNode_action_2")), kWait);
+
+        click(QStringLiteral("automation-flow-expand"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("expandedFlowTitle")), QStringLiteral("Three steps"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowMinimap")), kWait);
+        click(QStringLiteral("flowPaletteConditions"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowAddCondition")), kWait);
+        shoot(QStringLiteral("flow-expanded"));
+        click(QStringLiteral("expandedFlowClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("expandedFlowTitle")), kWait);
+        QVERIFY(first(QStringLiteral("ruleEditorTitle")));
+        click(QStringLiteral("ruleEditorSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions.size(), 2);
+    }
 };
 
 QTEST_MAIN(RuleEditorViewTest)

@@ -542,6 +542,15 @@ void RuleEditorState::runNow()
     }(self, m_context, stored.value_or(*rule));
 }
 
+void RuleEditorState::expandFlow()
+{
+    if (!m_context.dialogs)
+        return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("state"), QVariant::fromValue(this));
+    m_context.dialogs->show(QStringLiteral("Quonta.AutomationEditor"), QStringLiteral("ExpandedFlowWorkspace"), properties);
+}
+
 void RuleEditorOpener::open(const QString &ruleId)
 {
     std::optional<AutomationRule> rule;

@@ -179,6 +179,9 @@ public:
     Q_INVOKABLE void removeCondition(int index);
     Q_INVOKABLE void save();
     Q_INVOKABLE void runNow();
+    // The flow over the whole window, on this draft.
+    Q_INVOKABLE void expandFlow();
+    const AppLocalizations &texts() const { return *m_texts; }
 
     // The same, awaitable. `chooseTriggerFor` and `addActionFrom` take the picker's answer.
     QCoro::Task<void> chooseTriggerAt(std::optional<int> position);
