@@ -1,6 +1,8 @@
 #include "rule_editor_state.h"
 
 #include "automation_manager.h"
+#include "api/plugin_actions.h"
+#include "api/plugins.h"
 #include "automation_run.h"
 #include "core/folders/folders_scope.h"
 #include "core/providers/app_scope.h"
@@ -114,6 +116,14 @@ RuleEditorState::RuleEditorState(MenuContext context, std::shared_ptr<Automation
             co_await saving;
         };
     }
+    if (!m_deps.listPlugins)
+        m_deps.listPlugins = [] { return api::listLocalPlugins(); };
+    if (!m_deps.buildPluginAction)
+        m_deps.buildPluginAction = [](LocalPlugin p) {
+            return api::buildInstalledPluginAction({.capabilityId = p.capabilityId, .contributionId = p.contributionId,
+                                                    .packageDigest = p.packageDigest, .packageVersion = p.packageVersion,
+                                                    .pluginId = p.pluginId, .providerId = p.providerId});
+        };
     connect(m_draft.get(), &AutomationRuleDraftController::changed, this, &RuleEditorState::rebuild);
     if (m_context.scope) {
         connect(TagsScope::of(*m_context.scope).allTagsProvider(), &AsyncProviderBase::stateChanged, this, &RuleEditorState::rebuildNames);
@@ -326,7 +336,61 @@ QList<RuleEditorPickerEntry> RuleEditorState::actionEntries(const QString &query
     }
     for (const QString &section : sections)
         out += bySection.value(section);
+    for (const LocalPlugin &p : m_plugins) {
+        RuleEditorPickerEntry e;
+        e.key = p.capabilityIdentity();
+        e.title = p.displayName.isEmpty() ? p.capabilityId : p.displayName;
+        e.subtitle = p.description;
+        e.section = QStringLiteral("extensions");
+        e.available = p.enabled() && !p.approvalRequired;
+        const QString provider = p.publisherDisplayName.isEmpty() ? p.pluginId : p.publisherDisplayName;
+        const QString haystack = QStringList{e.title, p.description, QStringLiteral("extensions"), provider, p.pluginId, p.providerId}
+                                     .join(QLatin1Char(' '))
+                                     .toLower();
+        if (needle.isEmpty() || haystack.contains(needle))
+            out.append(e);
+    }
     return out;
+}
+
+void RuleEditorState::loadPlugins() { readPlugins(); }
+
+QCoro::Task<void> RuleEditorState::readPlugins()
+{
+    QPointer<RuleEditorState> self(this);
+    m_pluginsState = QStringLiteral("loading");
+    publish();
+    QList<LocalPlugin> plugins;
+    bool failed = false;
+    try {
+        auto listing = m_deps.listPlugins();
+        plugins = LocalPlugin::decodeList(co_await listing);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    m_plugins = plugins;
+    m_pluginsState = failed ? QStringLiteral("failed") : QStringLiteral("ready");
+    publish();
+}
+
+QCoro::Task<void> RuleEditorState::addPluginAction(QString identity)
+{
+    const auto record = std::find_if(m_plugins.cbegin(), m_plugins.cend(), [&](const LocalPlugin &p) { return p.capabilityIdentity() == identity; });
+    if (record == m_plugins.cend() || !record->enabled() || record->approvalRequired)
+        co_return;
+    QPointer<RuleEditorState> self(this);
+    try {
+        // The capability's own six texts: a package's second capability is that one, not its first.
+        auto building = m_deps.buildPluginAction(*record);
+        const RuleAction action = co_await building;
+        if (self)
+            self->m_draft->addAction(self->m_draft->catalog().calls.projectAction(action));
+    } catch (const std::exception &e) {
+        if (self)
+            self->m_context.toast(userErrorMessage(*self->m_texts, e));
+    }
 }
 
 void RuleEditorState::chooseTrigger(int position)
@@ -386,7 +450,13 @@ QCoro::Task<void> RuleEditorState::addActionFromPicker()
     const QVariant answer = co_await shown;
     if (!self || answer.typeId() != QMetaType::QString)
         co_return;
-    self->addCatalogAction(answer.toString());
+    const QString key = answer.toString();
+    if (self->m_draft->catalog().action(key)) {
+        self->addCatalogAction(key);
+    } else {
+        auto adding = self->addPluginAction(key);
+        co_await adding;
+    }
 }
 
 void RuleEditorState::addCatalogAction(const QString &actionKey)

@@ -10,6 +10,7 @@
 #include "features/context_menu/menu_host.h"
 #include "smart_folder_hud.h"
 #include "smart_folder_rule_list.h"
+#include "plugin_records.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -120,6 +121,8 @@ class RuleEditorState : public QObject, public SmartFolderRuleList {
     Q_PROPERTY(QStringList tagNames READ tagNames NOTIFY tagNamesChanged)
     // The library's unlocked top-level folders by name, and their ids in the same order.
     Q_PROPERTY(QStringList folderNames READ folderNames NOTIFY folderNamesChanged)
+    // The installed capabilities of the action picker: "loading", "ready" or "failed".
+    Q_PROPERTY(QString pluginsState READ pluginsState NOTIFY pluginsStateChanged)
 
 public:
     struct Dependencies {
@@ -127,6 +130,9 @@ public:
         std::function<QCoro::Task<void>(AutomationRule rule, bool isNew)> persist;
         // The clock in milliseconds since the epoch; empty: the system's.
         std::function<qint64()> now;
+        // The installed plug-ins' JSON and the build of one capability's action; empty: the engine's.
+        std::function<QCoro::Task<QString>()> listPlugins;
+        std::function<QCoro::Task<RuleAction>(LocalPlugin)> buildPluginAction;
     };
 
     RuleEditorState(MenuContext context, std::shared_ptr<AutomationRuleDraftController> draft,
@@ -166,6 +172,12 @@ public:
     // The pickers' entries for a search; `replacing`: the trigger position being replaced, -1.
     Q_INVOKABLE QList<RuleEditorPickerEntry> triggerEntries(const QString &query, int replacing) const;
     Q_INVOKABLE QList<RuleEditorPickerEntry> actionEntries(const QString &query) const;
+    // Reads the installed capabilities again (each opening of the action picker).
+    Q_INVOKABLE void loadPlugins();
+    QCoro::Task<void> readPlugins();
+    QString pluginsState() const { return m_pluginsState; }
+    // The action of the installed capability of that identity, built from its own six texts.
+    QCoro::Task<void> addPluginAction(QString identity);
 
     // -1 adds a trigger; a position replaces that one.
     Q_INVOKABLE void chooseTrigger(int position);
@@ -200,6 +212,7 @@ signals:
     void triggerSetIssuesChanged();
     void tagNamesChanged();
     void folderNamesChanged();
+    void pluginsStateChanged();
     // A save went through: the dialog closes.
     void closeRequested();
 
@@ -230,6 +243,8 @@ private:
     QStringList m_tagNames;
     QList<RuleEditorChoice> m_folders;
     QHash<QString, QString> m_tagNamesById;
+    QList<LocalPlugin> m_plugins;
+    QString m_pluginsState = QStringLiteral("loading");
     QHash<QString, QString> m_folderNamesById;
 };
 
