@@ -315,6 +315,22 @@ private slots:
         QCOMPARE(editor->actions()->items().first().editor, QStringLiteral("multilinetext"));
     }
 
+    // Choosing an origin leaves the trigger that one value; what it was stored as stays.
+    void anOriginIsChosen()
+    {
+        const AutomationRule before = storedRule(QStringLiteral("origin"), {RuleAction::setRating(3)});
+        auto editor = open(before);
+        const RuleEditorTriggerRow row = editor->triggers()->items().first();
+        QVERIFY(row.takesOrigin);
+        QCOMPARE(row.origin, QStringLiteral("any_event"));
+        editor->setTriggerOrigin(0, QStringLiteral("root_event_only"));
+        editor->setTriggerOrigin(0, QStringLiteral("sideways"));
+        const AutomationTriggerDraft &d = editor->draft().triggers().first();
+        QCOMPARE(d.values, (QList<AutomationTriggerDraftValue>{{QStringLiteral("origin_policy"), CatalogDraftValue::text(QStringLiteral("root_event_only"))}}));
+        QVERIFY(d.trigger.has_value());
+        QCOMPARE(editor->triggers()->items().first().origin, QStringLiteral("root_event_only"));
+    }
+
     // A package's second capability binds that capability: its own six texts reach the build.
     void aPluginCapabilityIsBuiltFromItsOwnTexts()
     {

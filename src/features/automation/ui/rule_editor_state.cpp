@@ -72,6 +72,8 @@ RuleEditorTriggerRows::RuleEditorTriggerRows(QObject *parent)
                                        {"unit", [](const RuleEditorTriggerRow &r) { return QVariant(r.unit); }},
                                        {"anchor", [](const RuleEditorTriggerRow &r) { return QVariant(r.anchor); }},
                                        {"misfire", [](const RuleEditorTriggerRow &r) { return QVariant(r.misfire); }},
+                                       {"takesOrigin", [](const RuleEditorTriggerRow &r) { return QVariant(r.takesOrigin); }},
+                                       {"origin", [](const RuleEditorTriggerRow &r) { return QVariant(r.origin); }},
                                        {"issue", [](const RuleEditorTriggerRow &r) { return QVariant(r.issue); }}},
                                       [](const RuleEditorTriggerRow &r) { return r.draftId; }, parent)
 {
@@ -216,6 +218,15 @@ void RuleEditorState::rebuild()
             row.anchor = fields.anchor;
             row.misfire = fields.misfire;
         }
+        row.takesOrigin = descriptor && descriptor->takesOriginPolicy;
+        row.origin = QStringLiteral("any_event");
+        for (const AutomationTriggerDraftValue &v : d.values)
+            if (v.key == QLatin1String("origin_policy")) {
+                if (const auto *t = v.value.as<CatalogDraftValue_Text>();
+                    t && (t->value == QLatin1String("root_event_only") || t->value == QLatin1String("automation_derived_only")))
+                    row.origin = t->value;
+                break;
+            }
         QStringList issues;
         for (const AutomationCatalogIssue &issue : calls.validateTriggerDraft(d))
             issues.append(issue.message);
@@ -425,6 +436,16 @@ void RuleEditorState::removeTrigger(int index)
     if (triggers.size() <= 1 || index < 0 || index >= triggers.size())
         return;
     triggers.removeAt(index);
+    m_draft->setTriggers(triggers);
+}
+
+void RuleEditorState::setTriggerOrigin(int index, const QString &origin)
+{
+    QList<AutomationTriggerDraft> triggers = m_draft->triggers();
+    static const QStringList known{QStringLiteral("any_event"), QStringLiteral("root_event_only"), QStringLiteral("automation_derived_only")};
+    if (index < 0 || index >= triggers.size() || !known.contains(origin))
+        return;
+    triggers[index].values = {{QStringLiteral("origin_policy"), CatalogDraftValue::text(origin)}};
     m_draft->setTriggers(triggers);
 }
 

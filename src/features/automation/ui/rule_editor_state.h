@@ -35,6 +35,9 @@ struct RuleEditorTriggerRow {
     QString unit;
     QString anchor;
     QString misfire;
+    // The kind takes an event origin: "any_event", "root_event_only" or "automation_derived_only".
+    bool takesOrigin = false;
+    QString origin;
     QString issue;
     friend bool operator==(const RuleEditorTriggerRow &, const RuleEditorTriggerRow &) = default;
 };
@@ -182,6 +185,8 @@ public:
     // -1 adds a trigger; a position replaces that one.
     Q_INVOKABLE void chooseTrigger(int position);
     Q_INVOKABLE void removeTrigger(int index);
+    // The trigger's one value becomes that origin; what it was stored as stays.
+    Q_INVOKABLE void setTriggerOrigin(int index, const QString &origin);
     Q_INVOKABLE void setSchedule(int index, const QString &interval, const QString &unit, const QString &anchor, const QString &misfire);
     Q_INVOKABLE void addAction();
     Q_INVOKABLE void removeAction(int index);

@@ -73,6 +73,8 @@ Item {
                     required property string unit
                     required property string anchor
                     required property string misfire
+                    required property bool takesOrigin
+                    required property string origin
                     required property string issue
                     visible: triggerIndex === inspector.index
                     width: body.width
@@ -89,6 +91,8 @@ Item {
                         unit: triggerItem.unit
                         anchor: triggerItem.anchor
                         misfire: triggerItem.misfire
+                        takesOrigin: triggerItem.takesOrigin
+                        origin: triggerItem.origin
                         issue: triggerItem.issue
                         removable: inspector.state !== null && inspector.state.triggers.count > 1
                     }

@@ -54,6 +54,8 @@ Flickable {
                         required property string unit
                         required property string anchor
                         required property string misfire
+                        required property bool takesOrigin
+                        required property string origin
                         required property string issue
                         width: parent.width
                         spacing: 8
@@ -73,6 +75,8 @@ Flickable {
                             unit: triggerItem.unit
                             anchor: triggerItem.anchor
                             misfire: triggerItem.misfire
+                            takesOrigin: triggerItem.takesOrigin
+                            origin: triggerItem.origin
                             issue: triggerItem.issue
                             removable: content.state !== null && content.state.triggers.count > 1
                         }
