@@ -16,8 +16,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   phone of the test's own pairs from the copied connection code and browses, Revoke access
   through its confirmation ends that -> the Beta features page turns automations
   on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
-  Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers and
-  Save shows its card -> Extensions installs a signed package through the
+  Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers, shows
+  it as a flow and full screen, and Save shows its card -> Extensions installs a signed package through the
   file dialog and its review, disables and removes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
@@ -1685,6 +1685,17 @@ class Flow:
             self.settled_item(win, "scheduleInterval")
             self.wait_still("the rule editor")
             self.save_picture("%02d-rule-editor" % self.step_no)
+            # The same draft as a flow, then over the whole window; its Close comes back.
+            d.click(*self.middle(self.settled_item(win, "ruleEditorMode_1")))
+            self.settled_item(win, "flowNode_action_0")
+            d.click(*self.middle(self.settled_item(win, "automation-flow-expand")))
+            self.find_item(win, "expandedFlowTitle", NEW_RULE_NAME, timeout=10)
+            self.settled_item(win, "flowMinimap")
+            self.wait_still("the full-screen flow")
+            self.save_picture("%02d-rule-flow" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "expandedFlowClose")))
+            wait_until("the full-screen flow to close", 10,
+                       lambda: not any(i[0] == "expandedFlowTitle" for i in self.scene(win)), interval=0.3)
             d.click(*self.middle(self.settled_item(win, "ruleEditorSave")))
             wait_until("the rule editor to close", 10,
                        lambda: not any(i[0] == "ruleEditorTitle" for i in self.scene(win)), interval=0.3)
@@ -1694,7 +1705,7 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "activityLibrary")))
             self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
             return ("the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed; "
-                    "a new rule made in the editor through both pickers shows as a card")
+                    "a new rule made in the editor through both pickers, seen as a flow and full screen, shows as a card")
 
         def extensions():
             """The activity bar's Extensions; Install local extension chooses the test's signed

@@ -69,6 +69,37 @@ SmartFolderHud *SmartFolderEditor::hud() const
     return m_scope ? SmartFoldersStore::of(*m_scope).smartFolderHudProvider() : nullptr;
 }
 
+SmartFolderRuleList *SmartFolderEditor::ruleList() const
+{
+    if (m_list)
+        return m_list;
+    return hud();
+}
+
+void SmartFolderEditor::setRuleField(int index, const QString &fieldKey)
+{
+    if (SmartFolderRuleList *list = ruleList())
+        SmartFolderRuleEdits::setField(*list, index, fieldKey);
+}
+
+void SmartFolderEditor::setRuleOperator(int index, const QString &operatorKey)
+{
+    if (SmartFolderRuleList *list = ruleList())
+        SmartFolderRuleEdits::setOperator(*list, index, operatorKey);
+}
+
+void SmartFolderEditor::setRuleValue(int index, const QString &value)
+{
+    if (SmartFolderRuleList *list = ruleList())
+        SmartFolderRuleEdits::setValue(*list, index, value);
+}
+
+void SmartFolderEditor::removeRule(int index)
+{
+    if (SmartFolderRuleList *list = ruleList())
+        list->removeRuleAt(index);
+}
+
 QVariantList SmartFolderEditor::fieldMenu() const
 {
     const AppLocalizations &texts = Localization::textsFor(this);
@@ -114,17 +145,17 @@ namespace {
 
 // A picker's answer as a rule: the names of the picked items and the operator their lists ask
 // for; a mix of included and excluded items is refused with a message.
-bool applyPick(SmartFolderHud *h, const QObject *view, int index, const SmartFolderPickers::PickerLists &picked,
+bool applyPick(SmartFolderRuleList *h, const QObject *view, int index, const SmartFolderPickers::PickerLists &picked,
                const QList<SmartFolderPickers::NamedItem> &items)
 {
-    const SmartFolderRule rule = h->state().rules.at(index);
+    const SmartFolderRule rule = h->editedRules().at(index);
     const auto op = SmartFolderPickers::operatorForPick(rule.operator_, picked);
     if (!op) {
-        emit h->failed(Localization::textsFor(view).smartFolderMixRefused());
+        h->refuse(Localization::textsFor(view).smartFolderMixRefused());
         return false;
     }
     const QString value = SmartFolderPickers::namesValue(SmartFolderPickers::namesFor(picked.any + picked.all + picked.exclude, items));
-    h->updateRule(index, rule.withOperator(*op).withValue(value));
+    h->replaceRule(index, rule.withOperator(*op).withValue(value));
     return true;
 }
 
@@ -132,8 +163,8 @@ bool applyPick(SmartFolderHud *h, const QObject *view, int index, const SmartFol
 
 bool SmartFolderEditor::applyTagPick(int index, const QStringList &any, const QStringList &all, const QStringList &excluded)
 {
-    SmartFolderHud *h = hud();
-    if (!h || index < 0 || index >= h->state().rules.size())
+    SmartFolderRuleList *h = ruleList();
+    if (!h || index < 0 || index >= h->editedRules().size())
         return false;
     QList<SmartFolderPickers::NamedItem> tags;
     if (const auto *list = TagsScope::of(*m_scope).allTagsProvider()->state().valueOrNull())
@@ -144,8 +175,8 @@ bool SmartFolderEditor::applyTagPick(int index, const QStringList &any, const QS
 
 bool SmartFolderEditor::applyFolderPick(int index, const QStringList &any, const QStringList &all, const QStringList &excluded)
 {
-    SmartFolderHud *h = hud();
-    if (!h || index < 0 || index >= h->state().rules.size())
+    SmartFolderRuleList *h = ruleList();
+    if (!h || index < 0 || index >= h->editedRules().size())
         return false;
     QList<SmartFolderPickers::NamedItem> folders;
     if (const auto *tree = FoldersScope::of(*m_scope).foldersWithCountsProvider()->state().valueOrNull())
@@ -172,10 +203,10 @@ QString SmartFolderEditor::reactionCondition(const QString &operatorKey) const
 
 void SmartFolderEditor::applyReactionPick(int index, const QStringList &reactions, const QString &condition)
 {
-    SmartFolderHud *h = hud();
-    if (!h || index < 0 || index >= h->state().rules.size())
+    SmartFolderRuleList *h = ruleList();
+    if (!h || index < 0 || index >= h->editedRules().size())
         return;
-    const SmartFolderRule rule = h->state().rules.at(index);
+    const SmartFolderRule rule = h->editedRules().at(index);
     QStringList kept;
     for (const QString &r : reactions)
         if (r != QLatin1String("any") && r != QLatin1String("none"))
@@ -186,7 +217,7 @@ void SmartFolderEditor::applyReactionPick(int index, const QStringList &reaction
         op = Operator::isNotEmpty;
     else if (reactions.contains(QStringLiteral("none")))
         op = Operator::isEmpty;
-    h->updateRule(index, rule.withOperator(op).withValue(SmartFolderPickers::namesValue(kept)));
+    h->replaceRule(index, rule.withOperator(op).withValue(SmartFolderPickers::namesValue(kept)));
 }
 
 QVariantList SmartFolderEditor::colorEntries(const QString &value) const
@@ -199,8 +230,8 @@ QVariantList SmartFolderEditor::colorEntries(const QString &value) const
 
 void SmartFolderEditor::applyColorSelections(int index, const QVariantList &selections)
 {
-    SmartFolderHud *h = hud();
-    if (!h || index < 0 || index >= h->state().rules.size())
+    SmartFolderRuleList *h = ruleList();
+    if (!h || index < 0 || index >= h->editedRules().size())
         return;
     QList<SmartFolderColorRuleEntry> entries;
     for (const QVariant &s : selections) {
@@ -209,7 +240,7 @@ void SmartFolderEditor::applyColorSelections(int index, const QVariantList &sele
             if (!std::any_of(entries.cbegin(), entries.cend(), [&](const auto &e) { return e.hex == *hex; }))
                 entries.append({*hex, std::clamp(selection.value(QStringLiteral("tolerance")).toInt(), 0, 100)});
     }
-    h->updateRule(index, h->state().rules.at(index).withValue(encodeSmartFolderColorRuleValue(entries)));
+    h->replaceRule(index, h->editedRules().at(index).withValue(encodeSmartFolderColorRuleValue(entries)));
 }
 
 QString SmartFolderEditor::withoutColor(const QString &value, const QString &hex) const

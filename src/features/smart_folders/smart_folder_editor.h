@@ -27,10 +27,18 @@ public:
     AppScope *scope() const;
     void setScope(AppScope *scope);
     SmartFolderHud *hud() const;
+    // The rules the rows change; none: the window's smart folder editor.
+    void setRuleList(SmartFolderRuleList *list) { m_list = list; }
+    SmartFolderRuleList *ruleList() const;
 
     void classBegin() override {}
     void componentComplete() override;
 
+    // The rows' edits of one rule.
+    Q_INVOKABLE void setRuleField(int index, const QString &fieldKey);
+    Q_INVOKABLE void setRuleOperator(int index, const QString &operatorKey);
+    Q_INVOKABLE void setRuleValue(int index, const QString &value);
+    Q_INVOKABLE void removeRule(int index);
     // Field menu: [{key, label}] in menu order.
     Q_INVOKABLE QVariantList fieldMenu() const;
     // Tag and folder inputs.
@@ -72,6 +80,7 @@ signals:
 
 private:
     QPointer<AppScope> m_scope;
+    SmartFolderRuleList *m_list = nullptr;
     bool m_completed = false;
     PropertyNotifier m_notifier;
 };

@@ -387,35 +387,50 @@ void SmartFolderHud::openNewFromFilters()
     openNew(QString());
 }
 
-void SmartFolderHud::setRuleField(int index, const QString &fieldKey)
-{
-    const auto field = SmartFolderRules::fieldFromKey(fieldKey);
-    if (!field || index < 0 || index >= m_state.rules.size())
-        return;
-    updateRule(index, SmartFolderRules::withField(m_state.rules.at(index), *field));
-}
+void SmartFolderHud::setRuleField(int index, const QString &fieldKey) { SmartFolderRuleEdits::setField(*this, index, fieldKey); }
 
-void SmartFolderHud::setRuleOperator(int index, const QString &operatorKey)
-{
-    const auto op = SmartFolderRules::operatorFromKey(operatorKey);
-    if (!op || index < 0 || index >= m_state.rules.size())
-        return;
-    updateRule(index, m_state.rules.at(index).withOperator(*op));
-}
+void SmartFolderHud::setRuleOperator(int index, const QString &operatorKey) { SmartFolderRuleEdits::setOperator(*this, index, operatorKey); }
 
-void SmartFolderHud::setRuleValue(int index, const QString &value)
-{
-    if (index < 0 || index >= m_state.rules.size() || m_state.rules.at(index).value == value)
-        return;
-    updateRule(index, m_state.rules.at(index).withValue(value));
-}
+void SmartFolderHud::setRuleValue(int index, const QString &value) { SmartFolderRuleEdits::setValue(*this, index, value); }
 
 void SmartFolderHud::setRuleOperatorAndValue(int index, const QString &operatorKey, const QString &value)
 {
-    const auto op = SmartFolderRules::operatorFromKey(operatorKey);
-    if (!op || index < 0 || index >= m_state.rules.size())
+    SmartFolderRuleEdits::setOperatorAndValue(*this, index, operatorKey, value);
+}
+
+void SmartFolderRuleEdits::setField(SmartFolderRuleList &list, int index, const QString &fieldKey)
+{
+    const QList<SmartFolderRule> rules = list.editedRules();
+    const auto field = SmartFolderRules::fieldFromKey(fieldKey);
+    if (!field || index < 0 || index >= rules.size())
         return;
-    updateRule(index, m_state.rules.at(index).withOperator(*op).withValue(value));
+    list.replaceRule(index, SmartFolderRules::withField(rules.at(index), *field));
+}
+
+void SmartFolderRuleEdits::setOperator(SmartFolderRuleList &list, int index, const QString &operatorKey)
+{
+    const QList<SmartFolderRule> rules = list.editedRules();
+    const auto op = SmartFolderRules::operatorFromKey(operatorKey);
+    if (!op || index < 0 || index >= rules.size())
+        return;
+    list.replaceRule(index, rules.at(index).withOperator(*op));
+}
+
+void SmartFolderRuleEdits::setValue(SmartFolderRuleList &list, int index, const QString &value)
+{
+    const QList<SmartFolderRule> rules = list.editedRules();
+    if (index < 0 || index >= rules.size() || rules.at(index).value == value)
+        return;
+    list.replaceRule(index, rules.at(index).withValue(value));
+}
+
+void SmartFolderRuleEdits::setOperatorAndValue(SmartFolderRuleList &list, int index, const QString &operatorKey, const QString &value)
+{
+    const QList<SmartFolderRule> rules = list.editedRules();
+    const auto op = SmartFolderRules::operatorFromKey(operatorKey);
+    if (!op || index < 0 || index >= rules.size())
+        return;
+    list.replaceRule(index, rules.at(index).withOperator(*op).withValue(value));
 }
 
 void SmartFolderHud::setIconAndColor(const QString &iconId, const QString &color)

@@ -7,6 +7,7 @@
 #include "core/models/list_model.h"
 #include "engine_types_smart_folders.h"
 #include "localization/app_localizations.h"
+#include "smart_folder_rule_list.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,11 +45,12 @@ class SmartFolderRuleRows : public ListModel<SmartFolderRuleRowData> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the smart folder editor")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     explicit SmartFolderRuleRows(QObject *parent);
 };
 
-class SmartFolderHud : public QObject {
+class SmartFolderHud : public QObject, public SmartFolderRuleList {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("One per window, reached through SmartFolderEditor")
@@ -93,6 +95,11 @@ public:
     void addRule();
     void removeRule(int index);
     void updateRule(int index, const SmartFolderRule &rule);
+    // The rows' view of the rules being edited.
+    QList<SmartFolderRule> editedRules() const override { return m_state.rules; }
+    void replaceRule(int index, const SmartFolderRule &rule) override { updateRule(index, rule); }
+    void removeRuleAt(int index) override { removeRule(index); }
+    void refuse(const QString &message) override { emit failed(message); }
     void setGlobalConjunction(Conjunction conjunction);
     void updateTitle(const QString &title);
     void updateColor(qint64 argb);

@@ -314,6 +314,58 @@ private slots:
         QCOMPARE(m_asked.last(), QStringLiteral("ActionPicker"));
         QCOMPARE(editor->actions()->items().first().editor, QStringLiteral("multilinetext"));
     }
+
+    // Choosing an origin leaves the trigger that one value; what it was stored as stays.
+    void anOriginIsChosen()
+    {
+        const AutomationRule before = storedRule(QStringLiteral("origin"), {RuleAction::setRating(3)});
+        auto editor = open(before);
+        const RuleEditorTriggerRow row = editor->triggers()->items().first();
+        QVERIFY(row.takesOrigin);
+        QCOMPARE(row.origin, QStringLiteral("any_event"));
+        editor->setTriggerOrigin(0, QStringLiteral("root_event_only"));
+        editor->setTriggerOrigin(0, QStringLiteral("sideways"));
+        const AutomationTriggerDraft &d = editor->draft().triggers().first();
+        QCOMPARE(d.values, (QList<AutomationTriggerDraftValue>{{QStringLiteral("origin_policy"), CatalogDraftValue::text(QStringLiteral("root_event_only"))}}));
+        QVERIFY(d.trigger.has_value());
+        QCOMPARE(editor->triggers()->items().first().origin, QStringLiteral("root_event_only"));
+    }
+
+    // A package's second capability binds that capability: its own six texts reach the build.
+    void aPluginCapabilityIsBuiltFromItsOwnTexts()
+    {
+        const auto capability = [](const char *id, const char *name) {
+            return QStringLiteral(R"({"plugin_id":"org.example.sky","package_version":"2.0.0","package_digest":"d1","state":"enabled",)"
+                                  R"("profile":{"provider_id":"tagger"},"contribution":{"capability_id":"%1","contribution_id":"c-%1",)"
+                                  R"("display_name":"%2","description":"","risk":"low"}})")
+                .arg(QLatin1String(id), QLatin1String(name));
+        };
+        const QString listing = QLatin1Char('[') + capability("tag.sky", "Sky tagger") + QLatin1Char(',') + capability("tag.sea", "Sea tagger")
+                                + QLatin1Char(']');
+        QList<LocalPlugin> built;
+        auto editor = open(std::nullopt, {.persist = {},
+                                          .now = {},
+                                          .listPlugins = [listing]() -> QCoro::Task<QString> { co_return QString(listing); },
+                                          .buildPluginAction = [&built](LocalPlugin p) -> QCoro::Task<RuleAction> {
+                                              built.append(p);
+                                              co_return RuleAction(RuleAction_InvokeInstalledCapability{
+                                                  p.pluginId, p.packageVersion, p.packageDigest, p.providerId, p.capabilityId, p.contributionId});
+                                          }});
+        quonta::waitFor(editor->readPlugins());
+        QCOMPARE(editor->pluginsState(), QStringLiteral("ready"));
+        QList<RuleEditorPickerEntry> found = editor->actionEntries(QStringLiteral("sea"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().section, QStringLiteral("extensions"));
+        m_answers = {found.first().key};
+        quonta::waitFor(editor->addActionFromPicker());
+        QCOMPARE(built.size(), 1);
+        QCOMPARE(built.first().capabilityId, QStringLiteral("tag.sea"));
+        QCOMPARE(built.first().contributionId, QStringLiteral("c-tag.sea"));
+        QCOMPARE(editor->draft().actions().size(), 1);
+        const auto *action = editor->draft().actions().first().action->as<RuleAction_InvokeInstalledCapability>();
+        QVERIFY(action);
+        QCOMPARE(action->capabilityId, QStringLiteral("tag.sea"));
+    }
 };
 
 QTEST_MAIN(RuleEditorTest)

@@ -1,6 +1,7 @@
 // The rule editor drawn in an offscreen window over the automations workspace and the real
 // engine: New Rule in the title bar, the trigger picker adding a schedule, the action picker
-// adding a rating set by its stars, Save making the rule's card; a double click on the card
+// adding a rating set by its stars, a condition edited in the rule rows, Save making the rule's
+// card; a double click on the card
 // editing it; a rule whose action the catalogue keeps only as stored. Pictures in English and
 // French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/automations.h"
@@ -19,6 +20,9 @@ Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterFilterPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
 
 namespace {
 
@@ -179,6 +183,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorSave"))->isEnabled(), kWait);
         shoot(QStringLiteral("builder"));
 
+        // A condition, made on tags and turned into a rating of four stars in the smart folders'
+        // own rule row.
+        click(QStringLiteral("ruleEditorAddCondition"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0")), kWait);
+        QCOMPARE(first(QStringLiteral("ruleRow_0"))->property("field").toString(), QStringLiteral("tag"));
+        QQuickItem *fieldBox = quonta_test::findItem(first(QStringLiteral("ruleRow_0")), QStringLiteral("ruleField"));
+        QVERIFY(fieldBox);
+        const QVariantList fields = first(QStringLiteral("ruleRow_0"))->property("fields").toList();
+        const auto rating = std::find_if(fields.begin(), fields.end(),
+                                         [](const QVariant &f) { return f.toMap().value(QStringLiteral("key")) == QLatin1String("rating"); });
+        QVERIFY(rating != fields.end());
+        // As the field's menu does when its entry is picked.
+        QVERIFY(QMetaObject::invokeMethod(fieldBox, "activated", Q_ARG(int, int(rating - fields.begin()))));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0"))->property("field").toString(), QStringLiteral("rating"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("star_4")), kWait);
+        click(QStringLiteral("star_4"));
+        QTRY_COMPARE_WITH_TIMEOUT(first(QStringLiteral("ruleRow_0"))->property("value").toString(), QStringLiteral("4"), kWait);
+        shoot(QStringLiteral("condition"));
+
         click(QStringLiteral("ruleEditorSave"));
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
         const QList<AutomationRule> rules = quonta::waitFor(api::getAutomationRules());
@@ -186,6 +209,9 @@ private slots:
         QCOMPARE(rules.first().name, QStringLiteral("Hourly stars"));
         QCOMPARE(rules.first().triggers.size(), 2);
         QCOMPARE(rules.first().actions, QList<RuleAction>{RuleAction::setRating(3)});
+        QCOMPARE(rules.first().condition.rules.size(), 1);
+        QVERIFY(rules.first().condition.rules.first().field == FieldType::rating);
+        QCOMPARE(rules.first().condition.rules.first().value, QStringLiteral("4"));
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
         QCOMPARE(first(QStringLiteral("automationCard"))->property("name").toString(), QStringLiteral("Hourly stars"));
 
@@ -232,6 +258,58 @@ private slots:
         click(QStringLiteral("ruleEditorSave"));
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
         QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions, legacy.actions);
+    }
+
+    // The flow in the dialog and over the whole window: a tapped node opens its inspector, a
+    // removal there closes it, the full-screen view names the rule and edits the same draft.
+    void theFlowShowsTheDraft_data() { languages_data(); }
+    void theFlowShowsTheDraft()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        AutomationRule rule;
+        rule.id = QStringLiteral("flow");
+        rule.name = QStringLiteral("Three steps");
+        rule.isEnabled = true;
+        AutomationConfiguredTrigger trigger;
+        trigger.id = QStringLiteral("flow-t");
+        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
+        rule.triggers = {trigger};
+        rule.actions = {RuleAction::setRating(2), RuleAction::addTag(QStringLiteral("sky")), RuleAction::setTitle(QStringLiteral("t"))};
+        rule.createdAt = 1700000000000;
+        quonta::waitFor(api::createAutomationRule(rule));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorMode_1")), kWait);
+        QVERIFY(!first(QStringLiteral("automation-flow-expand")));
+        click(QStringLiteral("ruleEditorMode_1"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowNode_action_2")), kWait);
+        QVERIFY(first(QStringLiteral("automation-flow-expand")));
+        QCOMPARE(findAll(QStringLiteral("flowConnectionLabel")).size(), 0);
+        shoot(QStringLiteral("flow"));
+
+        click(QStringLiteral("flowNode_action_2"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowInspector")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_2")), kWait);
+        shoot(QStringLiteral("flow-inspector"));
+        click(QStringLiteral("ruleEditorActionRemove"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("flowInspector")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("flowNode_action_2")), kWait);
+
+        click(QStringLiteral("automation-flow-expand"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("expandedFlowTitle")), QStringLiteral("Three steps"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowMinimap")), kWait);
+        click(QStringLiteral("flowPaletteConditions"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("flowAddCondition")), kWait);
+        shoot(QStringLiteral("flow-expanded"));
+        click(QStringLiteral("expandedFlowClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("expandedFlowTitle")), kWait);
+        QVERIFY(first(QStringLiteral("ruleEditorTitle")));
+        click(QStringLiteral("ruleEditorSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions.size(), 2);
     }
 };
 

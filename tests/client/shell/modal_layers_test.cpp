@@ -58,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterFilterPlugin)
 
 namespace {
 
@@ -399,6 +400,8 @@ private slots:
                                         << QVariantList{};
         QTest::newRow("action picker") << "Quonta.AutomationEditor" << "ActionPicker" << QVariantMap{} << "actionPickerSearch"
                                        << QVariantList{};
+        QTest::newRow("full-screen flow") << "Quonta.AutomationEditor" << "ExpandedFlowWorkspace" << QVariantMap{} << "expandedFlowTitle"
+                                          << QVariantList{};
         QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
                                         << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
         QTest::newRow("unsaved region") << "Quonta.SemanticMedia" << "UnsavedRegionDialog" << QVariantMap{{"canSave", true}}

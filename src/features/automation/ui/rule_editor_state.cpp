@@ -1,6 +1,8 @@
 #include "rule_editor_state.h"
 
 #include "automation_manager.h"
+#include "api/plugin_actions.h"
+#include "api/plugins.h"
 #include "automation_run.h"
 #include "core/folders/folders_scope.h"
 #include "core/providers/app_scope.h"
@@ -11,6 +13,7 @@
 #include "features/automation/logic/automation_rule_summary.h"
 #include "features/automation/logic/automation_schedule_fields.h"
 #include "localization/app_localizations.h"
+#include "smart_folder_editor.h"
 #include "widgets/qml_dialog.h"
 
 #include <QDateTime>
@@ -69,6 +72,8 @@ RuleEditorTriggerRows::RuleEditorTriggerRows(QObject *parent)
                                        {"unit", [](const RuleEditorTriggerRow &r) { return QVariant(r.unit); }},
                                        {"anchor", [](const RuleEditorTriggerRow &r) { return QVariant(r.anchor); }},
                                        {"misfire", [](const RuleEditorTriggerRow &r) { return QVariant(r.misfire); }},
+                                       {"takesOrigin", [](const RuleEditorTriggerRow &r) { return QVariant(r.takesOrigin); }},
+                                       {"origin", [](const RuleEditorTriggerRow &r) { return QVariant(r.origin); }},
                                        {"issue", [](const RuleEditorTriggerRow &r) { return QVariant(r.issue); }}},
                                       [](const RuleEditorTriggerRow &r) { return r.draftId; }, parent)
 {
@@ -91,17 +96,11 @@ RuleEditorActionRows::RuleEditorActionRows(QObject *parent)
 {
 }
 
-RuleEditorConditionRows::RuleEditorConditionRows(QObject *parent)
-    : ListModel<RuleEditorConditionRow>({{"conditionIndex", [](const RuleEditorConditionRow &r) { return QVariant(r.index); }},
-                                         {"text", [](const RuleEditorConditionRow &r) { return QVariant(r.text); }}},
-                                        [](const RuleEditorConditionRow &r) { return QString::number(r.index); }, parent)
-{
-}
-
 RuleEditorState::RuleEditorState(MenuContext context, std::shared_ptr<AutomationRuleDraftController> draft,
                                  std::shared_ptr<const AppLocalizations> texts, Dependencies deps, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_draft(std::move(draft)), m_texts(std::move(texts)), m_deps(std::move(deps)),
-      m_triggerRows(new RuleEditorTriggerRows(this)), m_conditionRows(new RuleEditorConditionRows(this)),
+      m_triggerRows(new RuleEditorTriggerRows(this)),
+      m_smartRows(new SmartFolderRuleRows(this)),
       m_actionRows(new RuleEditorActionRows(this))
 {
     m_context.view = this;
@@ -119,6 +118,14 @@ RuleEditorState::RuleEditorState(MenuContext context, std::shared_ptr<Automation
             co_await saving;
         };
     }
+    if (!m_deps.listPlugins)
+        m_deps.listPlugins = [] { return api::listLocalPlugins(); };
+    if (!m_deps.buildPluginAction)
+        m_deps.buildPluginAction = [](LocalPlugin p) {
+            return api::buildInstalledPluginAction({.capabilityId = p.capabilityId, .contributionId = p.contributionId,
+                                                    .packageDigest = p.packageDigest, .packageVersion = p.packageVersion,
+                                                    .pluginId = p.pluginId, .providerId = p.providerId});
+        };
     connect(m_draft.get(), &AutomationRuleDraftController::changed, this, &RuleEditorState::rebuild);
     if (m_context.scope) {
         connect(TagsScope::of(*m_context.scope).allTagsProvider(), &AsyncProviderBase::stateChanged, this, &RuleEditorState::rebuildNames);
@@ -211,6 +218,15 @@ void RuleEditorState::rebuild()
             row.anchor = fields.anchor;
             row.misfire = fields.misfire;
         }
+        row.takesOrigin = descriptor && descriptor->takesOriginPolicy;
+        row.origin = QStringLiteral("any_event");
+        for (const AutomationTriggerDraftValue &v : d.values)
+            if (v.key == QLatin1String("origin_policy")) {
+                if (const auto *t = v.value.as<CatalogDraftValue_Text>();
+                    t && (t->value == QLatin1String("root_event_only") || t->value == QLatin1String("automation_derived_only")))
+                    row.origin = t->value;
+                break;
+            }
         QStringList issues;
         for (const AutomationCatalogIssue &issue : calls.validateTriggerDraft(d))
             issues.append(issue.message);
@@ -221,12 +237,11 @@ void RuleEditorState::rebuild()
     m_triggerSetIssues = !calls.validateTriggerSet(triggers).isEmpty();
 
     automation::NameTables names{m_folderNamesById, m_tagNamesById};
-    QList<RuleEditorConditionRow> conditionRows;
     const QList<SmartFolderRule> &conditions = m_draft->conditions();
-    const QStringList conditionLines = automation::conditionSummary(texts, SmartFolderQuery{conditions}, names).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < conditions.size() && i < conditionLines.size(); ++i)
-        conditionRows.append({int(i), conditionLines.at(i)});
-    m_conditionRows->setItems(conditionRows);
+    QList<SmartFolderRuleRowData> smartRows;
+    for (qsizetype i = 0; i < conditions.size(); ++i)
+        smartRows.append({int(i), conditions.at(i)});
+    m_smartRows->setItems(smartRows);
     m_conditionSummary = automation::conditionSummary(texts, SmartFolderQuery{conditions}, names);
 
     const bool unchanged = m_draft->triggersUnchanged();
@@ -332,7 +347,61 @@ QList<RuleEditorPickerEntry> RuleEditorState::actionEntries(const QString &query
     }
     for (const QString &section : sections)
         out += bySection.value(section);
+    for (const LocalPlugin &p : m_plugins) {
+        RuleEditorPickerEntry e;
+        e.key = p.capabilityIdentity();
+        e.title = p.displayName.isEmpty() ? p.capabilityId : p.displayName;
+        e.subtitle = p.description;
+        e.section = QStringLiteral("extensions");
+        e.available = p.enabled() && !p.approvalRequired;
+        const QString provider = p.publisherDisplayName.isEmpty() ? p.pluginId : p.publisherDisplayName;
+        const QString haystack = QStringList{e.title, p.description, QStringLiteral("extensions"), provider, p.pluginId, p.providerId}
+                                     .join(QLatin1Char(' '))
+                                     .toLower();
+        if (needle.isEmpty() || haystack.contains(needle))
+            out.append(e);
+    }
     return out;
+}
+
+void RuleEditorState::loadPlugins() { readPlugins(); }
+
+QCoro::Task<void> RuleEditorState::readPlugins()
+{
+    QPointer<RuleEditorState> self(this);
+    m_pluginsState = QStringLiteral("loading");
+    publish();
+    QList<LocalPlugin> plugins;
+    bool failed = false;
+    try {
+        auto listing = m_deps.listPlugins();
+        plugins = LocalPlugin::decodeList(co_await listing);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    m_plugins = plugins;
+    m_pluginsState = failed ? QStringLiteral("failed") : QStringLiteral("ready");
+    publish();
+}
+
+QCoro::Task<void> RuleEditorState::addPluginAction(QString identity)
+{
+    const auto record = std::find_if(m_plugins.cbegin(), m_plugins.cend(), [&](const LocalPlugin &p) { return p.capabilityIdentity() == identity; });
+    if (record == m_plugins.cend() || !record->enabled() || record->approvalRequired)
+        co_return;
+    QPointer<RuleEditorState> self(this);
+    try {
+        // The capability's own six texts: a package's second capability is that one, not its first.
+        auto building = m_deps.buildPluginAction(*record);
+        const RuleAction action = co_await building;
+        if (self)
+            self->m_draft->addAction(self->m_draft->catalog().calls.projectAction(action));
+    } catch (const std::exception &e) {
+        if (self)
+            self->m_context.toast(userErrorMessage(*self->m_texts, e));
+    }
 }
 
 void RuleEditorState::chooseTrigger(int position)
@@ -370,6 +439,16 @@ void RuleEditorState::removeTrigger(int index)
     m_draft->setTriggers(triggers);
 }
 
+void RuleEditorState::setTriggerOrigin(int index, const QString &origin)
+{
+    QList<AutomationTriggerDraft> triggers = m_draft->triggers();
+    static const QStringList known{QStringLiteral("any_event"), QStringLiteral("root_event_only"), QStringLiteral("automation_derived_only")};
+    if (index < 0 || index >= triggers.size() || !known.contains(origin))
+        return;
+    triggers[index].values = {{QStringLiteral("origin_policy"), CatalogDraftValue::text(origin)}};
+    m_draft->setTriggers(triggers);
+}
+
 void RuleEditorState::setSchedule(int index, const QString &interval, const QString &unit, const QString &anchor, const QString &misfire)
 {
     QList<AutomationTriggerDraft> triggers = m_draft->triggers();
@@ -392,7 +471,13 @@ QCoro::Task<void> RuleEditorState::addActionFromPicker()
     const QVariant answer = co_await shown;
     if (!self || answer.typeId() != QMetaType::QString)
         co_return;
-    self->addCatalogAction(answer.toString());
+    const QString key = answer.toString();
+    if (self->m_draft->catalog().action(key)) {
+        self->addCatalogAction(key);
+    } else {
+        auto adding = self->addPluginAction(key);
+        co_await adding;
+    }
 }
 
 void RuleEditorState::addCatalogAction(const QString &actionKey)
@@ -443,6 +528,34 @@ void RuleEditorState::setActionValue(int index, CatalogDraftValue value)
     // The one value under the parameter's key; the built action, if any, stays as it was.
     actions[index].values = {{d->parameters.first().key, std::move(value)}};
     m_draft->setActions(actions);
+}
+
+AppScope *RuleEditorState::scope() const { return m_context.scope; }
+
+void RuleEditorState::attachConditionEditor(SmartFolderEditor *editor)
+{
+    if (editor)
+        editor->setRuleList(this);
+}
+
+void RuleEditorState::addCondition()
+{
+    QList<SmartFolderRule> conditions = m_draft->conditions();
+    SmartFolderRule rule;
+    rule.conjunction = Conjunction::and_;
+    rule.field = FieldType::tag;
+    rule.operator_ = Operator::eq;
+    conditions.append(rule);
+    m_draft->setConditions(conditions);
+}
+
+void RuleEditorState::replaceRule(int index, const SmartFolderRule &rule)
+{
+    QList<SmartFolderRule> conditions = m_draft->conditions();
+    if (index < 0 || index >= conditions.size())
+        return;
+    conditions[index] = rule;
+    m_draft->setConditions(conditions);
 }
 
 void RuleEditorState::removeCondition(int index)
@@ -518,6 +631,15 @@ void RuleEditorState::runNow()
             self->publish();
         }
     }(self, m_context, stored.value_or(*rule));
+}
+
+void RuleEditorState::expandFlow()
+{
+    if (!m_context.dialogs)
+        return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("state"), QVariant::fromValue(this));
+    m_context.dialogs->show(QStringLiteral("Quonta.AutomationEditor"), QStringLiteral("ExpandedFlowWorkspace"), properties);
 }
 
 void RuleEditorOpener::open(const QString &ruleId)

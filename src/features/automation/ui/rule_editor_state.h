@@ -8,6 +8,9 @@
 #include "core/utils/property_notifier.h"
 #include "features/automation/logic/automation_rule_draft_controller.h"
 #include "features/context_menu/menu_host.h"
+#include "smart_folder_hud.h"
+#include "smart_folder_rule_list.h"
+#include "plugin_records.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,6 +19,10 @@
 #include <optional>
 
 class AppLocalizations;
+class AppScope;
+class SmartFolderEditor;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+Q_MOC_INCLUDE("smart_folder_editor.h")
 
 struct RuleEditorTriggerRow {
     QString draftId;
@@ -28,6 +35,9 @@ struct RuleEditorTriggerRow {
     QString unit;
     QString anchor;
     QString misfire;
+    // The kind takes an event origin: "any_event", "root_event_only" or "automation_derived_only".
+    bool takesOrigin = false;
+    QString origin;
     QString issue;
     friend bool operator==(const RuleEditorTriggerRow &, const RuleEditorTriggerRow &) = default;
 };
@@ -47,12 +57,6 @@ struct RuleEditorActionRow {
     bool first = false;
     bool last = false;
     friend bool operator==(const RuleEditorActionRow &, const RuleEditorActionRow &) = default;
-};
-
-struct RuleEditorConditionRow {
-    int index = 0;
-    QString text;
-    friend bool operator==(const RuleEditorConditionRow &, const RuleEditorConditionRow &) = default;
 };
 
 // One entry of a picker: a trigger kind or an action key.
@@ -99,16 +103,7 @@ public:
     explicit RuleEditorActionRows(QObject *parent);
 };
 
-class RuleEditorConditionRows : public ListModel<RuleEditorConditionRow> {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the rule editor")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    explicit RuleEditorConditionRows(QObject *parent);
-};
-
-class RuleEditorState : public QObject {
+class RuleEditorState : public QObject, public SmartFolderRuleList {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the rule editor's opener")
@@ -122,11 +117,15 @@ class RuleEditorState : public QObject {
     // The trigger set has issues: the WHEN step asks to resolve them.
     Q_PROPERTY(bool triggerSetIssues READ triggerSetIssues NOTIFY triggerSetIssuesChanged)
     Q_PROPERTY(RuleEditorTriggerRows *triggers READ triggers CONSTANT)
-    Q_PROPERTY(RuleEditorConditionRows *conditions READ conditions CONSTANT)
+    // The IF step's rows, drawn by the smart folders' rule rows over this draft's conditions.
+    Q_PROPERTY(SmartFolderRuleRows *conditionRows READ conditionRows CONSTANT)
+    Q_PROPERTY(AppScope *scope READ scope CONSTANT)
     Q_PROPERTY(RuleEditorActionRows *actions READ actions CONSTANT)
     Q_PROPERTY(QStringList tagNames READ tagNames NOTIFY tagNamesChanged)
     // The library's unlocked top-level folders by name, and their ids in the same order.
     Q_PROPERTY(QStringList folderNames READ folderNames NOTIFY folderNamesChanged)
+    // The installed capabilities of the action picker: "loading", "ready" or "failed".
+    Q_PROPERTY(QString pluginsState READ pluginsState NOTIFY pluginsStateChanged)
 
 public:
     struct Dependencies {
@@ -134,6 +133,9 @@ public:
         std::function<QCoro::Task<void>(AutomationRule rule, bool isNew)> persist;
         // The clock in milliseconds since the epoch; empty: the system's.
         std::function<qint64()> now;
+        // The installed plug-ins' JSON and the build of one capability's action; empty: the engine's.
+        std::function<QCoro::Task<QString>()> listPlugins;
+        std::function<QCoro::Task<RuleAction>(LocalPlugin)> buildPluginAction;
     };
 
     RuleEditorState(MenuContext context, std::shared_ptr<AutomationRuleDraftController> draft,
@@ -150,7 +152,17 @@ public:
     QString conditionSummary() const { return m_conditionSummary; }
     bool triggerSetIssues() const { return m_triggerSetIssues; }
     RuleEditorTriggerRows *triggers() const { return m_triggerRows; }
-    RuleEditorConditionRows *conditions() const { return m_conditionRows; }
+    SmartFolderRuleRows *conditionRows() const { return m_smartRows; }
+    AppScope *scope() const;
+
+    // The rows' editor works on this draft's conditions.
+    Q_INVOKABLE void attachConditionEditor(SmartFolderEditor *editor);
+    // A condition on tags, equal to nothing yet, joined by "and".
+    Q_INVOKABLE void addCondition();
+    QList<SmartFolderRule> editedRules() const override { return m_draft->conditions(); }
+    void replaceRule(int index, const SmartFolderRule &rule) override;
+    void removeRuleAt(int index) override { removeCondition(index); }
+    void refuse(const QString &message) override { m_context.toast(message); }
     RuleEditorActionRows *actions() const { return m_actionRows; }
     QStringList tagNames() const { return m_tagNames; }
     QStringList folderNames() const;
@@ -163,10 +175,18 @@ public:
     // The pickers' entries for a search; `replacing`: the trigger position being replaced, -1.
     Q_INVOKABLE QList<RuleEditorPickerEntry> triggerEntries(const QString &query, int replacing) const;
     Q_INVOKABLE QList<RuleEditorPickerEntry> actionEntries(const QString &query) const;
+    // Reads the installed capabilities again (each opening of the action picker).
+    Q_INVOKABLE void loadPlugins();
+    QCoro::Task<void> readPlugins();
+    QString pluginsState() const { return m_pluginsState; }
+    // The action of the installed capability of that identity, built from its own six texts.
+    QCoro::Task<void> addPluginAction(QString identity);
 
     // -1 adds a trigger; a position replaces that one.
     Q_INVOKABLE void chooseTrigger(int position);
     Q_INVOKABLE void removeTrigger(int index);
+    // The trigger's one value becomes that origin; what it was stored as stays.
+    Q_INVOKABLE void setTriggerOrigin(int index, const QString &origin);
     Q_INVOKABLE void setSchedule(int index, const QString &interval, const QString &unit, const QString &anchor, const QString &misfire);
     Q_INVOKABLE void addAction();
     Q_INVOKABLE void removeAction(int index);
@@ -176,6 +196,9 @@ public:
     Q_INVOKABLE void removeCondition(int index);
     Q_INVOKABLE void save();
     Q_INVOKABLE void runNow();
+    // The flow over the whole window, on this draft.
+    Q_INVOKABLE void expandFlow();
+    const AppLocalizations &texts() const { return *m_texts; }
 
     // The same, awaitable. `chooseTriggerFor` and `addActionFrom` take the picker's answer.
     QCoro::Task<void> chooseTriggerAt(std::optional<int> position);
@@ -194,6 +217,7 @@ signals:
     void triggerSetIssuesChanged();
     void tagNamesChanged();
     void folderNamesChanged();
+    void pluginsStateChanged();
     // A save went through: the dialog closes.
     void closeRequested();
 
@@ -214,7 +238,7 @@ private:
     PropertyNotifier m_notifier;
     bool m_primed = false;
     RuleEditorTriggerRows *m_triggerRows;
-    RuleEditorConditionRows *m_conditionRows;
+    SmartFolderRuleRows *m_smartRows;
     RuleEditorActionRows *m_actionRows;
     bool m_canSave = false;
     bool m_saving = false;
@@ -224,6 +248,8 @@ private:
     QStringList m_tagNames;
     QList<RuleEditorChoice> m_folders;
     QHash<QString, QString> m_tagNamesById;
+    QList<LocalPlugin> m_plugins;
+    QString m_pluginsState = QStringLiteral("loading");
     QHash<QString, QString> m_folderNamesById;
 };
 

@@ -41,8 +41,8 @@ Item {
     height: implicitHeight
 
     function write(text: string) {
-        if (editor && editor.hud)
-            editor.hud.setRuleValue(ruleIndex, text)
+        if (editor)
+            editor.setRuleValue(ruleIndex, text)
     }
 
     // The input of the field, made again when the field changes (components made here, not

@@ -56,7 +56,7 @@ Item {
             currentIndex: row.fields.findIndex(f => f.key === row.field)
             font.family: Typography.family
             font.pixelSize: 13
-            onActivated: index => row.editor.hud.setRuleField(row.ruleIndex, row.fields[index].key)
+            onActivated: index => row.editor.setRuleField(row.ruleIndex, row.fields[index].key)
         }
         Item { width: 8; height: 1 }
         RuleChoice {
@@ -68,7 +68,7 @@ Item {
             currentIndex: row.operators.indexOf(row.shownOperator)
             font.family: Typography.family
             font.pixelSize: 13
-            onActivated: index => row.editor.hud.setRuleOperator(row.ruleIndex, row.operators[index])
+            onActivated: index => row.editor.setRuleOperator(row.ruleIndex, row.operators[index])
         }
         Item { width: 8; height: 1 }
         SmartFolderInputBuilder {
@@ -92,7 +92,7 @@ Item {
                 width: 28
                 height: 28
                 borderRadius: 14
-                tapAction: () => row.editor.hud.remove(row.ruleIndex)
+                tapAction: () => row.editor.removeRule(row.ruleIndex)
                 Item {
                     width: 28
                     height: 28

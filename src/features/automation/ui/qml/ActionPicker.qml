@@ -16,7 +16,8 @@ Popup {
     property RuleEditorState state: null
     property string query: ""
     readonly property var texts: Localization.current
-    readonly property var entries: state ? state.actionEntries(query) : []
+    // Read again once the installed capabilities are.
+    readonly property var entries: state && state.pluginsState !== "" ? state.actionEntries(query) : []
     readonly property var sectionNames: entries.map(e => e.section).filter((s, i, all) => all.indexOf(s) === i)
     signal answered(var result)
     property bool settled: false
@@ -40,7 +41,11 @@ Popup {
     height: parent ? Math.min(560 + 132, parent.height - 32) : 692
     Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
-    onOpened: search.forceActiveFocus()
+    onOpened: {
+        search.forceActiveFocus()
+        if (state)
+            state.loadPlugins()
+    }
     onClosed: finish(undefined)
 
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
@@ -96,11 +101,29 @@ Popup {
                                     width: section.width
                                     objectName: "actionPickerRow_" + modelData.key
                                     entry: modelData
-                                    icon: "tune"
+                                    icon: section.modelData === "extensions" ? "extension" : "tune"
                                     onChosen: picker.finish(modelData.key)
                                 }
                             }
                         }
+                    }
+                    QuontaBusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 24
+                        height: 24
+                        running: picker.state !== null && picker.state.pluginsState === "loading"
+                        visible: running
+                    }
+                    Text {
+                        objectName: "actionPickerPluginsFailed"
+                        visible: picker.state !== null && picker.state.pluginsState === "failed"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        topPadding: 24
+                        text: picker.label("pluginsFailed")
+                        font.family: Typography.family
+                        font.pixelSize: Typography.body
+                        color: Theme.colorScheme.onSurfaceVariant
                     }
                 }
             }

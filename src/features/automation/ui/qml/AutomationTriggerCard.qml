@@ -3,6 +3,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
+import Quonta.SmartFolders
 import Quonta.AutomationEditor
 
 // One trigger of the WHEN step: its kind (a tap chooses another), the remove button (not for the
@@ -19,6 +20,9 @@ Rectangle {
     property string unit
     property string anchor
     property string misfire
+    property bool takesOrigin: false
+    property string origin: "any_event"
+    readonly property var origins: ["any_event", "root_event_only", "automation_derived_only"]
     property string issue
     property bool removable: false
     readonly property var texts: Localization.current
@@ -94,6 +98,25 @@ Rectangle {
                     opacity: enabled ? 1 : 0.4
                     action: () => card.state.removeTrigger(card.triggerIndex)
                 }
+            }
+        }
+        Column {
+            visible: card.takesOrigin
+            width: parent.width
+            spacing: 4
+            Text {
+                text: card.text("eventOrigin")
+                font.family: Typography.family
+                font.pixelSize: Typography.small
+                color: Theme.colorScheme.onSurfaceVariant
+            }
+            RuleChoice {
+                objectName: "triggerOrigin"
+                width: parent.width
+                height: 36
+                model: [card.text("anyEvent"), card.text("rootEventOnly"), card.text("derivedEventOnly")]
+                currentIndex: card.origins.indexOf(card.origin)
+                onActivated: index => card.state.setTriggerOrigin(card.triggerIndex, card.origins[index])
             }
         }
         ScheduleTriggerEditor {

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quonta.Theme
-import Quonta.Widgets
 import Quonta.Localization
+import Quonta.SmartFolders
 import Quonta.AutomationEditor
 
 // The builder: WHEN (the triggers, any of which starts the rule), IF (the conditions the assets
@@ -54,6 +54,8 @@ Flickable {
                         required property string unit
                         required property string anchor
                         required property string misfire
+                        required property bool takesOrigin
+                        required property string origin
                         required property string issue
                         width: parent.width
                         spacing: 8
@@ -73,6 +75,8 @@ Flickable {
                             unit: triggerItem.unit
                             anchor: triggerItem.anchor
                             misfire: triggerItem.misfire
+                            takesOrigin: triggerItem.takesOrigin
+                            origin: triggerItem.origin
                             issue: triggerItem.issue
                             removable: content.state !== null && content.state.triggers.count > 1
                         }
@@ -99,45 +103,31 @@ Flickable {
             title: content.label("if")
             subtitle: content.label("ifSubtitle")
 
+            buttonLabel: content.label("addCondition")
+            buttonName: "ruleEditorAddCondition"
+            onButtonTapped: content.state.addCondition()
+
+            // The smart folders' own rows, over this draft's conditions.
+            SmartFolderEditor {
+                id: conditionEditor
+                scope: content.state ? content.state.scope : null
+                Component.onCompleted: { if (content.state) content.state.attachConditionEditor(conditionEditor) }
+            }
             Column {
                 width: parent.width
                 spacing: 6
                 Text {
-                    visible: content.state !== null && content.state.conditions.count === 0
+                    visible: content.state !== null && content.state.conditionRows.count === 0
                     text: content.state ? content.state.conditionSummary : ""
                     font.family: Typography.family
                     font.pixelSize: Typography.body
                     color: Theme.colorScheme.onSurfaceVariant
                 }
                 Repeater {
-                    model: content.state ? content.state.conditions : null
-                    delegate: Item {
-                        id: conditionItem
-                        required property int conditionIndex
-                        required property string text
-                        objectName: "ruleEditorCondition_" + conditionIndex
+                    model: content.state ? content.state.conditionRows : null
+                    delegate: SmartFolderRuleRow {
                         width: parent.width
-                        height: 32
-                        Text {
-                            anchors.left: parent.left
-                            anchors.right: removeCondition.left
-                            anchors.verticalCenter: parent.verticalCenter
-                            elide: Text.ElideRight
-                            text: conditionItem.text
-                            font.family: Typography.family
-                            font.pixelSize: Typography.body
-                            color: Theme.colorScheme.onSurface
-                        }
-                        QuontaButton {
-                            id: removeCondition
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            variant: QuontaButton.Variant.Text
-                            icon: "close"
-                            leftPadding: 6
-                            rightPadding: 6
-                            action: () => content.state.removeCondition(conditionItem.conditionIndex)
-                        }
+                        editor: conditionEditor
                     }
                 }
             }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quonta.Theme
@@ -9,10 +8,13 @@ import Quonta.AutomationEditor
 
 // The rule editor: the name, the WHEN, IF and THEN steps over the opening's draft, and the
 // footer with Cancel, Run Now (a stored rule only) and Save Rule. Closing drops unsaved changes.
+// Unbound: Qt 6.4 refuses bound components in its Loaders (the flow's).
 Popup {
     id: dialog
 
     property RuleEditorState state: null
+    // Builder or flow: both over the same draft.
+    property bool flowMode: false
     readonly property var texts: Localization.current
     signal answered(var result)
     property bool settled: false
@@ -59,7 +61,7 @@ Popup {
                 spacing: 12
                 Text {
                     objectName: "ruleEditorTitle"
-                    width: parent.width - closeButton.width - 12
+                    width: parent.width - modes.width - (expand.visible ? expand.width + 12 : 0) - closeButton.width - 36
                     anchors.verticalCenter: parent.verticalCenter
                     elide: Text.ElideRight
                     text: dialog.label(dialog.state && dialog.state.isEditing ? "editTitle" : "newTitle")
@@ -67,6 +69,28 @@ Popup {
                     font.pixelSize: Typography.title
                     font.weight: 600
                     color: Theme.colorScheme.onSurface
+                }
+                RuleEditorModeSwitch {
+                    id: modes
+                    anchors.verticalCenter: parent.verticalCenter
+                    labels: [dialog.label("builder"), dialog.label("flow")]
+                    icons: ["view_agenda", "account_tree"]
+                    current: dialog.flowMode ? 1 : 0
+                    onPicked: index => dialog.flowMode = index === 1
+                }
+                QuontaTooltip {
+                    id: expand
+                    visible: dialog.flowMode
+                    anchors.verticalCenter: parent.verticalCenter
+                    message: dialog.label("openFullScreen")
+                    QuontaButton {
+                        objectName: "automation-flow-expand"
+                        variant: QuontaButton.Variant.Text
+                        icon: "open_in_full"
+                        leftPadding: 8
+                        rightPadding: 8
+                        action: () => dialog.state.expandFlow()
+                    }
                 }
                 QuontaTooltip {
                     id: closeButton
@@ -111,12 +135,29 @@ Popup {
             }
 
             RuleEditorContent {
+                visible: !dialog.flowMode
                 anchors.top: nameBlock.bottom
                 anchors.topMargin: 12
                 anchors.bottom: bottomDivider.top
                 anchors.bottomMargin: 8
                 width: parent.width
                 state: dialog.state
+            }
+            // Made each time the flow is shown: its selection starts empty.
+            Loader {
+                active: dialog.flowMode
+                anchors.top: nameBlock.bottom
+                anchors.topMargin: 12
+                anchors.bottom: bottomDivider.top
+                anchors.bottomMargin: 8
+                width: parent.width
+                sourceComponent: flowComponent
+            }
+            Component {
+                id: flowComponent
+                QuontaFlowEditor {
+                    state: dialog.state // qmllint disable unqualified
+                }
             }
 
             Rectangle {
