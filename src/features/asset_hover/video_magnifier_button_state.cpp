@@ -210,8 +210,10 @@ QCoro::Task<void> VideoMagnifierButtonState::startLocalPlayback()
         m_attachedService = s;
         s->attach();
         QPointer<HoverPlayer> player = s->player();
-        if (m_scrubber)
+        if (m_scrubber) {
             m_scrubber->dispose();
+            m_scrubber->deleteLater();
+        }
         m_scrubber = makeHoverScrubber([player]() -> HoverPlayer * { return player; }, s->clock(), this,
                                        QStringLiteral("Hover video scrub failed: "));
         if (const auto size = VideoOutputSize::fromSource(asset->width, asset->height, HoverCardVideo::kMaxTexture)) {
@@ -259,7 +261,7 @@ void VideoMagnifierButtonState::stopLocalPlayback()
     ++m_generation;
     if (m_scrubber) {
         m_scrubber->dispose();
-        m_scrubber = nullptr;
+        std::exchange(m_scrubber, nullptr)->deleteLater();
     }
     cancelHoverTimer();
     m_follow.clear();
