@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
-import Quonta.AnimatedPictures
-import Quonta.AnimatedWebp
 import Quonta.AssetGrid
 import Quonta.AssetHover
 import Quonta.Playback
@@ -70,14 +68,8 @@ Item {
                 Loader {
                     anchors.fill: parent
                     active: cardState.animated && cardState.playingLocally
-                    sourceComponent: AnimatedRasterPlayer {
-                        objectName: "videoMagnifierAnimated"
-                        scope: cardState.scope
-                        source: cardState.animatedSource
-                        playbackScopeId: cardState.animatedScopeId
-                        fit: BoxFit.Cover
-                        Component.onCompleted: cardState.bindAnimated(state)
-                    }
+                    source: "HoverCardAnimatedPicture.qml"
+                    onLoaded: (item as HoverCardAnimatedPicture).cardState = cardState
                 }
             }
             HoverVideoSeekRegion {
