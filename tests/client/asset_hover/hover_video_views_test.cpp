@@ -85,6 +85,27 @@ class HoverVideoViewsTest : public QObject {
         return card;
     }
 
+    // Rests on the card until its layer shows. This scope's settings never load (no library): the
+    // layer gets loaded ones, and hears the pointer that rests on it again.
+    VideoMagnifierButtonState *restOnCard(QQuickItem *card)
+    {
+        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
+        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
+        VideoMagnifierButtonState *inCard = nullptr;
+        if (!QTest::qWaitFor([&] { return (inCard = card->findChild<VideoMagnifierButtonState *>()) && inCard->hovering(); }, 5000))
+            return nullptr;
+        VideoMagnifierButtonState::Dependencies deps;
+        deps.previewSettings = [] {
+            PreviewSettingsState s;
+            s.hoverDebutDelayMs = 50;
+            return std::optional<PreviewSettingsState>(s);
+        };
+        deps.showReactionButton = [] { return true; };
+        inCard->setDependencies(std::move(deps));
+        inCard->pointerEntered();
+        return inCard;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -205,22 +226,8 @@ private slots:
     {
         QQuickItem *card = placeCard();
         QVERIFY(card);
-        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
-        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
-        VideoMagnifierButtonState *inCard = nullptr;
-        QTRY_VERIFY((inCard = card->findChild<VideoMagnifierButtonState *>()) != nullptr);
-        QTRY_VERIFY(inCard->hovering());
-        // This scope's settings never load (no library): the card gets loaded ones, and the
-        // pointer resting on it starts the debut delay again.
-        VideoMagnifierButtonState::Dependencies deps;
-        deps.previewSettings = [] {
-            PreviewSettingsState s;
-            s.hoverDebutDelayMs = 50;
-            return std::optional<PreviewSettingsState>(s);
-        };
-        deps.showReactionButton = [] { return true; };
-        inCard->setDependencies(std::move(deps));
-        inCard->pointerEntered();
+        VideoMagnifierButtonState *inCard = restOnCard(card);
+        QVERIFY(inCard);
         QTRY_VERIFY(inCard->playingLocally());
         HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
         QCOMPARE(service->attachCount(), 1);
@@ -251,20 +258,8 @@ private slots:
     {
         QQuickItem *card = placeCard(true);
         QVERIFY(card);
-        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
-        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
-        VideoMagnifierButtonState *inCard = nullptr;
-        QTRY_VERIFY((inCard = card->findChild<VideoMagnifierButtonState *>()) != nullptr);
-        QTRY_VERIFY(inCard->hovering());
-        VideoMagnifierButtonState::Dependencies deps;
-        deps.previewSettings = [] {
-            PreviewSettingsState s;
-            s.hoverDebutDelayMs = 50;
-            return std::optional<PreviewSettingsState>(s);
-        };
-        deps.showReactionButton = [] { return true; };
-        inCard->setDependencies(std::move(deps));
-        inCard->pointerEntered();
+        VideoMagnifierButtonState *inCard = restOnCard(card);
+        QVERIFY(inCard);
         QTRY_VERIFY(inCard->playingLocally() && inCard->frameReady());
         QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierAnimated")));
         QVERIFY(!visibleNamed(card, QStringLiteral("magnifierTrigger")));
