@@ -161,6 +161,43 @@ void WaveformPainter::setProgress(double progress)
     update();
 }
 
+QImage WaveformPainter::softwareFrame(const WaveformGeometry &g)
+{
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    if (g.bars.isEmpty())
+        return paintedWaveform(g, size(), dpr);
+    // The bars all unplayed and all played, drawn once per waveform and size; a frame is the first
+    // with the second over it up to the last played bar.
+    const QSize pixels = (size() * dpr).toSize();
+    if (!m_layerWaveform.isSharedWith(m_waveform) || m_layerWaveform.size() != m_waveform.size() || m_layerSize != pixels) {
+        WaveformGeometry layer = g;
+        layer.knob.reset();
+        for (WaveformBar &bar : layer.bars)
+            bar.played = false;
+        m_unplayedLayer = paintedWaveform(layer, size(), dpr);
+        for (WaveformBar &bar : layer.bars)
+            bar.played = true;
+        m_playedLayer = paintedWaveform(layer, size(), dpr);
+        m_layerWaveform = m_waveform;
+        m_layerSize = pixels;
+    }
+    QImage frame = m_unplayedLayer.copy();
+    QPainter p(&frame);
+    const auto last = std::find_if(g.bars.crbegin(), g.bars.crend(), [](const WaveformBar &bar) { return bar.played; });
+    if (last != g.bars.crend()) {
+        p.setClipRect(QRectF(0, 0, last->line.x1() + g.strokeWidth, height()));
+        p.drawImage(QPointF(0, 0), m_playedLayer);
+        p.setClipping(false);
+    }
+    if (g.knob) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(*g.knob, WaveformStyle::kKnobRadius, WaveformStyle::kKnobRadius);
+    }
+    return frame;
+}
+
 void WaveformPainter::setKnob(bool knob)
 {
     if (knob == m_knob)
@@ -185,7 +222,7 @@ QSGNode *WaveformPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         QSGImageNode *node = scene_graph_nodes::softwareImage(window(), old);
         if (width() < 1 || height() < 1)
             return node;
-        node->setTexture(window()->createTextureFromImage(paintedWaveform(g, size(), window()->effectiveDevicePixelRatio())));
+        node->setTexture(window()->createTextureFromImage(softwareFrame(g)));
         node->setRect(boundingRect());
         return node;
     }
