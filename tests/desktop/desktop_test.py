@@ -30,6 +30,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   its folder tree, and Start brings its pictures and a 3D model into a new folder, in the library
   and the grid; a double click on the model opens it: drawn, or a failure view that says why
   (run by root: no browser engine without its sandbox), and the program goes on;
+  a folder with a clip and a sound through "+": resting on the clip's card plays it there, on its
+  magnifier in the magnified box, on the sound's note opens the sound box with its waveform;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -2686,6 +2688,81 @@ class Flow:
             rest(win)
             return "%r became %r (preview %r); the files and cards carry them" % (before, sorted(shown), names)
 
+        def hover_media():
+            """A folder with a clip and a sound comes in through the title bar's "+". Resting on
+            the clip's card plays it in the card (its picture moves), resting on its magnifier
+            opens the magnified box (whose picture moves), and resting on the sound card's
+            note opens the sound box with its waveform; moving away closes each box."""
+            win = state["win"]
+            folder = os.path.join(self.tmp, "media", "clips")
+            os.makedirs(folder, exist_ok=True)
+            clip, tone = os.path.join(folder, "clip.mp4"), os.path.join(folder, "tone.flac")
+            for args in (["-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=8", "-pix_fmt", "yuv420p", clip],
+                         ["-f", "lavfi", "-i", "sine=frequency=440:duration=8", tone]):
+                subprocess.run(["ffmpeg", "-v", "error", "-y"] + args, check=True, timeout=120)
+            d.click(*self.middle(self.settled_item(win, "activityLibrary", timeout=STEP_TIMEOUT)))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            rest(win)
+            self.import_folder(win, folder, empty=False)
+
+            def card_of(name):
+                label = next((i for i in self.scene(win) if i[0] == "assetCardName" and i[5] == name), None)
+                if not label:
+                    return None
+                # The card's picture is above its name.
+                x, y = label[1] + label[3] // 2, label[2] - 40
+                return next((c for c in self.scene(win) if c[0] == "assetGridItemCard"
+                             and c[1] <= x <= c[1] + c[3] and c[2] <= y <= c[2] + c[4]), None)
+
+            def inside(item, rect):
+                x, y = item[1] + item[3] // 2, item[2] + item[4] // 2
+                return rect[1] <= x <= rect[1] + rect[3] and rect[2] <= y <= rect[2] + rect[4]
+
+            def trigger_of(card):
+                return wait_until("the card's magnifier", 10, lambda: next(
+                    (i for i in self.scene(win) if i[0] == "magnifierTrigger" and inside(i, card)), None), interval=0.3)
+
+            def moving(rect, what):
+                area = (rect[1] + 8, rect[2] + 8, max(8, rect[3] - 16), max(8, rect[4] - 40))
+                first = self.capture()
+
+                def moved(img):
+                    changed, _ = pixels.difference(first, img, area, threshold=40, step=3)
+                    return changed > 0.05 and pixels.mean_luma(img, area) > 30
+                self.wait_screen(what, moved)
+
+            def closes(name):
+                d.move(win.x + 48 + 100, win.y + win.h - 120)
+                wait_until("the %s to close" % name, 10,
+                           lambda: not any(i[0] == name for i in self.scene(win)), interval=0.3)
+
+            card = wait_until("the clip's card", STEP_TIMEOUT, lambda: card_of("clip.mp4"), interval=0.4)
+            d.move(card[1] + card[3] // 2 - 10, card[2] + card[4] // 3)
+            d.move(card[1] + card[3] // 2, card[2] + card[4] // 3)
+            wait_until("the clip playing in its card", STEP_TIMEOUT,
+                       lambda: any(i[0] == "videoMagnifierInCard" for i in self.scene(win)), interval=0.3)
+            moving(card, "the clip's picture moving in its card")
+            self.save_picture("%02d-hover-video-in-card" % self.step_no)
+            d.move(*self.middle(trigger_of(card)))
+            box = self.find_item(win, "hoverVideoOverlayBox", timeout=10)
+            moving(box, "the clip's picture moving in the magnified box")
+            self.save_picture("%02d-hover-video-overlay" % self.step_no)
+            closes("hoverVideoOverlayBox")
+
+            sound = wait_until("the sound's card", STEP_TIMEOUT, lambda: card_of("tone.flac"), interval=0.4)
+            d.move(sound[1] + sound[3] // 2 - 10, sound[2] + sound[4] // 2)
+            d.move(sound[1] + sound[3] // 2, sound[2] + sound[4] // 2)
+            d.move(*self.middle(trigger_of(sound)))
+            audio = self.find_item(win, "hoverAudioOverlayBox", timeout=10)
+            self.find_item(win, "hoverAudioWaveform", timeout=10)
+            # It plays: the time row knows the sound's length.
+            wait_until("the sound box's time to show the length", STEP_TIMEOUT, lambda: any(
+                i[0] == "hoverAudioTime" and i[5].endswith("/ 00:08") for i in self.scene(win)), interval=0.3)
+            self.wait_still("the sound box's entrance")
+            self.save_picture("%02d-hover-audio-overlay" % self.step_no)
+            closes("hoverAudioOverlayBox")
+            return "the clip played in its card and in the box at %d,%d; the sound box opened at %d,%d" % (box[1], box[2], audio[1], audio[2])
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("mobile-pairing", mobile_pairing), ("automations", automations), ("extensions", extensions),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
@@ -2698,7 +2775,8 @@ class Flow:
                 ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
-                ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create))
+                ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
+                ("hover-media", hover_media))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -1,6 +1,8 @@
 #include "video_magnifier_button_state.h"
 
 #include "core/providers/app_scope.h"
+#include "features/animated_pictures/animated_raster_playback.h"
+#include "features/animated_pictures/animated_raster_player_state.h"
 #include "core/settings/settings_scope.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "features/asset_grid/cards/hoverable_card_state.h"
@@ -25,9 +27,11 @@ VideoMagnifierButtonState::~VideoMagnifierButtonState()
     ++m_generation;
     m_scopeConnections.disconnectAll();
     disconnect(m_overlayConnection);
+    disconnect(m_animatedConnection);
     if (HoverPlayerService *s = service()) {
         s->clock()->cancel(m_hoverTimer);
         s->clock()->cancel(m_pendingClear);
+        s->clock()->cancel(m_animatedResume);
     }
     if (m_scrubber)
         m_scrubber->dispose();
@@ -121,6 +125,44 @@ bool VideoMagnifierButtonState::showSocial() const
     return value.hasValue() ? value.value().showReactionButton : true;
 }
 
+double VideoMagnifierButtonState::duration() const
+{
+    if (m_animated && animated())
+        return m_animated->snapshot().durationMs() / 1000.0;
+    return m_duration;
+}
+
+double VideoMagnifierButtonState::progress() const
+{
+    if (m_pendingSeek)
+        return *m_pendingSeek;
+    return m_animated && animated() ? m_animated->snapshot().progress() : m_progress;
+}
+
+bool VideoMagnifierButtonState::animated() const
+{
+    const CardAsset card = m_overlay ? m_overlay->asset() : CardAsset();
+    return card.asset() && card.asset()->isAnimated;
+}
+
+QString VideoMagnifierButtonState::animatedScopeId() const
+{
+    const QString id = m_overlay ? m_overlay->asset().id() : QString();
+    return id.isEmpty() ? QString() : QStringLiteral("hover-card:") + id;
+}
+
+AnimatedRasterPlaybackController *VideoMagnifierButtonState::animatedController() const
+{
+    return m_animated.get();
+}
+
+void VideoMagnifierButtonState::bindAnimated(AnimatedRasterPlayerState *player) const
+{
+    const CardAsset card = m_overlay ? m_overlay->asset() : CardAsset();
+    if (player && card.asset())
+        player->setAsset(*card.asset());
+}
+
 double VideoMagnifierButtonState::bandHeight() const
 {
     return HoverCardVideo::bandHeight(m_cardHeight);
@@ -204,14 +246,27 @@ QCoro::Task<void> VideoMagnifierButtonState::startLocalPlayback()
                                                         : std::nullopt;
         if (!source || source->isEmpty())
             co_return;
+        if (asset->isAnimated) {
+            // Its own player plays it under the card's scope; no session on the shared one.
+            m_animatedSource = source->startsWith(u"http") ? *source : QString();
+            if (m_scope && !m_animated) {
+                m_animated = AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(animatedScopeId());
+                m_animatedConnection = connect(m_animated.get(), &AnimatedRasterPlaybackController::snapshotChanged, this, [this] { publish(); });
+            }
+            m_frameReady = true;
+            publish();
+            co_return;
+        }
         QPointer<HoverPlayerService> s = service();
         if (!s)
             co_return;
         m_attachedService = s;
         s->attach();
         QPointer<HoverPlayer> player = s->player();
-        if (m_scrubber)
+        if (m_scrubber) {
             m_scrubber->dispose();
+            m_scrubber->deleteLater();
+        }
         m_scrubber = makeHoverScrubber([player]() -> HoverPlayer * { return player; }, s->clock(), this,
                                        QStringLiteral("Hover video scrub failed: "));
         if (const auto size = VideoOutputSize::fromSource(asset->width, asset->height, HoverCardVideo::kMaxTexture)) {
@@ -259,7 +314,7 @@ void VideoMagnifierButtonState::stopLocalPlayback()
     ++m_generation;
     if (m_scrubber) {
         m_scrubber->dispose();
-        m_scrubber = nullptr;
+        std::exchange(m_scrubber, nullptr)->deleteLater();
     }
     cancelHoverTimer();
     m_follow.clear();
@@ -270,6 +325,12 @@ void VideoMagnifierButtonState::stopLocalPlayback()
     m_duration = 0;
     m_progress = 0;
     m_pendingSeek.reset();
+    if (m_animated) {
+        if (HoverPlayerService *s = service())
+            s->clock()->cancel(std::exchange(m_animatedResume, 0));
+        m_animated->pause();
+        m_animated->seekToProgress(0);
+    }
     if (m_attachedService)
         std::exchange(m_attachedService, nullptr)->detach();
     m_output = nullptr;
@@ -299,6 +360,23 @@ void VideoMagnifierButtonState::performScrub(double fraction)
 {
     m_pendingSeek = std::clamp(fraction, 0.0, 1.0);
     publish();
+    if (animated()) {
+        HoverPlayerService *s = service();
+        if (!m_animated || !m_animated->snapshot().canScrub() || !s)
+            return;
+        m_animated->pause();
+        s->clock()->cancel(m_animatedResume);
+        QPointer<VideoMagnifierButtonState> self(this);
+        m_animatedResume = s->clock()->schedule(200, [self] {
+            if (!self)
+                return;
+            self->m_animatedResume = 0;
+            if (self->m_playingLocally && self->m_animated)
+                self->m_animated->play();
+        });
+        m_animated->seekToProgress(*m_pendingSeek);
+        return;
+    }
     HoverPlayer *player = m_attachedService ? m_attachedService->existingPlayer() : nullptr;
     if (m_scrubber && player && std::floor(player->duration() * 1000) >= 1)
         m_scrubber->request(player->duration() * *m_pendingSeek);
@@ -308,6 +386,13 @@ void VideoMagnifierButtonState::resumePlayback()
 {
     if (!m_playingLocally)
         return;
+    if (animated()) {
+        if (m_animated && m_animated->snapshot().canScrub() && !m_animated->snapshot().isPlaying)
+            m_animated->play();
+        m_pendingSeek.reset();
+        publish();
+        return;
+    }
     if (m_scrubber)
         m_scrubber->end();
     HoverPlayerService *s = service();

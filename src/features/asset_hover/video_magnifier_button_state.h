@@ -4,7 +4,8 @@
 // the magnifier stops it and opens the magnified box. Every start carries a generation: a stop,
 // a drag starting or the layer going makes a start still waiting on the player do nothing more.
 // The pointer leaving stops it, unless the card's reaction picker is open (then the picker
-// closing with the pointer away does).
+// closing with the pointer away does). An animated picture plays at once on its own player and
+// is paused and rewound when it stops.
 #pragma once
 
 #include "core/settings/view_settings.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppScope;
@@ -27,6 +29,9 @@ Q_MOC_INCLUDE("core/providers/app_scope.h")
 class HoverPlayerService;
 class HoverVideoScrubber;
 class VideoOutput;
+class AnimatedRasterPlaybackController;
+class AnimatedRasterPlayerState;
+Q_MOC_INCLUDE("features/animated_pictures/animated_raster_player_state.h")
 Q_MOC_INCLUDE("features/playback/video_surface.h")
 
 class VideoMagnifierButtonState : public QObject {
@@ -51,6 +56,12 @@ class VideoMagnifierButtonState : public QObject {
     // The fraction asked for by a scrub until the player is within 0.02 of it, else the player's.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(double bandHeight READ bandHeight NOTIFY bandHeightChanged)
+    // An animated picture plays in the card on its own player, under "hover-card:" and its id,
+    // without a session on the shared player.
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    Q_PROPERTY(QString animatedScopeId READ animatedScopeId NOTIFY animatedScopeIdChanged)
+    // A sealed picture's credentialed address for the animated player; empty: its own file.
+    Q_PROPERTY(QString animatedSource READ animatedSource NOTIFY animatedSourceChanged)
 
 public:
     struct Dependencies {
@@ -84,9 +95,14 @@ public:
     bool showInCard() const;
     bool showSocial() const;
     VideoOutput *videoOutput() const { return m_output; }
-    double duration() const { return m_duration; }
-    double progress() const { return m_pendingSeek.value_or(m_progress); }
+    double duration() const;
+    double progress() const;
     double bandHeight() const;
+    bool animated() const;
+    QString animatedScopeId() const;
+    QString animatedSource() const { return m_animatedSource; }
+    // Hands the in-card animated player its asset.
+    Q_INVOKABLE void bindAnimated(AnimatedRasterPlayerState *player) const;
     // The sessions this card holds on the shared player (0 or 1).
     bool attached() const { return !m_attachedService.isNull(); }
     int generation() const { return m_generation; }
@@ -115,6 +131,9 @@ signals:
     void durationChanged();
     void progressChanged();
     void bandHeightChanged();
+    void animatedChanged();
+    void animatedScopeIdChanged();
+    void animatedSourceChanged();
 
 private:
     HoverPlayerService *service() const;
@@ -125,6 +144,7 @@ private:
     QCoro::Task<void> startLocalPlayback();
     void readPosition();
     void watchScope();
+    AnimatedRasterPlaybackController *animatedController() const;
     void publish() { m_notifier.publish(*this); }
 
     Dependencies m_deps;
@@ -146,6 +166,10 @@ private:
     HoverPlayerFollow m_follow;
     HoverClock::Handle m_hoverTimer = 0;
     HoverClock::Handle m_pendingClear = 0;
+    HoverClock::Handle m_animatedResume = 0;
+    QString m_animatedSource;
+    std::shared_ptr<AnimatedRasterPlaybackController> m_animated;
+    QMetaObject::Connection m_animatedConnection;
     QString m_pickerWasOurs;
     ConnectionList m_scopeConnections;
     QMetaObject::Connection m_overlayConnection;

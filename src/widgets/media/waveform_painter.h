@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -36,7 +37,14 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    // The software renderer's picture of a frame.
+    QImage softwareFrame(const struct WaveformGeometry &g);
+
     QByteArray m_waveform;
     double m_progress = 0;
     bool m_knob = true;
+    QByteArray m_layerWaveform;
+    QSize m_layerSize;
+    QImage m_unplayedLayer;
+    QImage m_playedLayer;
 };

@@ -16,8 +16,10 @@
 #include "hover_video_playback.h"
 #include "hover_video_preview_state.h"
 #include "video_magnifier_button_state.h"
+#include "features/animated_pictures/animated_raster_playback.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -41,6 +43,7 @@ class HoverVideoViewsTest : public QObject {
     std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<AppScope> m_scope;
     QString m_clip;
+    QString m_gif;
 
     AssetIdState *lock() { return AssetHoverScope::of(*m_scope).activeHoverOverlayAssetIdProvider(); }
     QQuickItem *content() { return m_stage.window()->contentItem(); }
@@ -52,7 +55,7 @@ class HoverVideoViewsTest : public QObject {
         return shot.pixelColor(int(p.x() * shot.devicePixelRatio()), int(p.y() * shot.devicePixelRatio()));
     }
 
-    QQuickItem *placeCard()
+    QQuickItem *placeCard(bool animated = false)
     {
         QQuickItem *card = m_stage.place(
             "import Quonta.AssetGrid\nimport Quonta.AssetHover\n"
@@ -65,9 +68,10 @@ class HoverVideoViewsTest : public QObject {
         card->setProperty("scope", QVariant::fromValue(m_scope.get()));
         Asset asset;
         asset.id = QStringLiteral("v");
-        asset.filename = QStringLiteral("clip.MP4");
-        asset.filePath = m_clip;
-        asset.mimeType = QStringLiteral("video/mp4");
+        asset.filename = animated ? QStringLiteral("loop.gif") : QStringLiteral("clip.MP4");
+        asset.filePath = animated ? m_gif : m_clip;
+        asset.mimeType = animated ? QStringLiteral("image/gif") : QStringLiteral("video/mp4");
+        asset.isAnimated = animated;
         asset.width = 320;
         asset.height = 240;
         card->setProperty("hoverAsset", QVariant::fromValue(CardAsset(asset)));
@@ -81,12 +85,39 @@ class HoverVideoViewsTest : public QObject {
         return card;
     }
 
+    // Rests on the card until its layer shows. This scope's settings never load (no library): the
+    // layer gets loaded ones, and hears the pointer that rests on it again.
+    VideoMagnifierButtonState *restOnCard(QQuickItem *card)
+    {
+        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
+        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
+        VideoMagnifierButtonState *inCard = nullptr;
+        if (!QTest::qWaitFor([&] { return (inCard = card->findChild<VideoMagnifierButtonState *>()) && inCard->hovering(); }, 5000))
+            return nullptr;
+        VideoMagnifierButtonState::Dependencies deps;
+        deps.previewSettings = [] {
+            PreviewSettingsState s;
+            s.hoverDebutDelayMs = 50;
+            return std::optional<PreviewSettingsState>(s);
+        };
+        deps.showReactionButton = [] { return true; };
+        inCard->setDependencies(std::move(deps));
+        inCard->pointerEntered();
+        return inCard;
+    }
+
 private slots:
     void initTestCase()
     {
         std::setlocale(LC_NUMERIC, "C");
         m_clip = quonta_test::makeClip(m_home.filePath(QStringLiteral("clip.mp4")), 4, QStringLiteral("red"), QStringLiteral("blue"), 320, 240);
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the clip");
+        m_gif = m_home.filePath(QStringLiteral("loop.gif"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                QStringLiteral("testsrc=size=160x120:rate=10:duration=2"), m_gif});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the GIF");
         m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
         QVERIFY(m_stage.open(QSize(1280, 800)));
@@ -195,22 +226,8 @@ private slots:
     {
         QQuickItem *card = placeCard();
         QVERIFY(card);
-        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
-        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
-        VideoMagnifierButtonState *inCard = nullptr;
-        QTRY_VERIFY((inCard = card->findChild<VideoMagnifierButtonState *>()) != nullptr);
-        QTRY_VERIFY(inCard->hovering());
-        // This scope's settings never load (no library): the card gets loaded ones, and the
-        // pointer resting on it starts the debut delay again.
-        VideoMagnifierButtonState::Dependencies deps;
-        deps.previewSettings = [] {
-            PreviewSettingsState s;
-            s.hoverDebutDelayMs = 50;
-            return std::optional<PreviewSettingsState>(s);
-        };
-        deps.showReactionButton = [] { return true; };
-        inCard->setDependencies(std::move(deps));
-        inCard->pointerEntered();
+        VideoMagnifierButtonState *inCard = restOnCard(card);
+        QVERIFY(inCard);
         QTRY_VERIFY(inCard->playingLocally());
         HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
         QCOMPARE(service->attachCount(), 1);
@@ -233,6 +250,28 @@ private slots:
         QTest::mouseMove(m_stage.window(), QPoint(40, 760));
         QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
         QTRY_COMPARE(service->attachCount(), 0);
+    }
+
+    // An animated picture plays in its card on its own player under the card's scope, with no
+    // session on the shared player and no magnifier; leaving pauses and rewinds it.
+    void restingOnAnAnimatedCardPlaysItInTheCard()
+    {
+        QQuickItem *card = placeCard(true);
+        QVERIFY(card);
+        VideoMagnifierButtonState *inCard = restOnCard(card);
+        QVERIFY(inCard);
+        QTRY_VERIFY(inCard->playingLocally() && inCard->frameReady());
+        QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierAnimated")));
+        QVERIFY(!visibleNamed(card, QStringLiteral("magnifierTrigger")));
+        HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
+        QCOMPARE(service->attachCount(), 0);
+        auto controller = AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(QStringLiteral("hover-card:v"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->snapshot().isPlaying && controller->snapshot().progress() > 0, 10000);
+        m_stage.shoot(QStringLiteral("hover-animated-in-card"));
+        inCard->pointerExited();
+        QTRY_VERIFY(!controller->snapshot().isPlaying);
+        QCOMPARE(controller->snapshot().progress(), 0.0);
+        QVERIFY(!inCard->playingLocally());
     }
 };
 

@@ -16,6 +16,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AnimatedWebpPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 
 inline QQuickItem *visibleNamed(QQuickItem *root, const QString &name)

@@ -31,7 +31,7 @@ class VideoMagnifierStateTest : public QObject {
     bool m_reactions = true;
     std::unique_ptr<HoverVideoPreviewState> m_overlay;
 
-    std::unique_ptr<VideoMagnifierButtonState> card()
+    std::unique_ptr<VideoMagnifierButtonState> card(bool animated = false)
     {
         m_overlay = std::make_unique<HoverVideoPreviewState>();
         HoverImageOverlayState::Dependencies overlayDeps;
@@ -47,6 +47,7 @@ class VideoMagnifierStateTest : public QObject {
         a.filename = QStringLiteral("v.mp4");
         a.width = 1920;
         a.height = 1080;
+        a.isAnimated = animated;
         m_overlay->setAsset(CardAsset(a));
         auto state = std::make_unique<VideoMagnifierButtonState>();
         state->setDependencies({.previewSettings = [this] { return m_settings; },
@@ -262,6 +263,25 @@ private slots:
         QCOMPARE(state->progress(), 0.8);
         m_clock->advance(1);
         QCOMPARE(state->progress(), 0.52);
+    }
+
+    // An animated picture shows its own player at once, under the card's scope, with no session
+    // on the shared player.
+    void anAnimatedPicturePlaysWithoutASession()
+    {
+        auto state = card(true);
+        QVERIFY(state->animated());
+        QCOMPARE(state->animatedScopeId(), QStringLiteral("hover-card:v"));
+        state->pointerEntered();
+        m_clock->advance(350);
+        QVERIFY(state->playingLocally());
+        QVERIFY(state->frameReady());
+        QVERIFY(state->showInCard());
+        QCOMPARE(m_service->attachCount(), 0);
+        QVERIFY(!m_player);
+        state->pointerExited();
+        QVERIFY(!state->playingLocally() && !state->frameReady());
+        QCOMPARE(m_service->attachCount(), 0);
     }
 
     void goingWhilePlayingGivesTheSessionBack()

@@ -3,9 +3,9 @@ import QtQuick.Window
 import Quonta.AssetGrid
 import Quonta.AssetHover
 
-// A card's hover layer: the preview its asset's kind gets (a picture's, a video's or a sound's
-// magnifier), and nothing for other kinds or while a drag runs. Animated pictures get the empty
-// layer until their preview exists.
+// A card's hover layer: the preview its asset's kind gets (a picture's magnifier, a video's or an
+// animated picture's in-card player with a video's magnifier, a sound's magnifier), and nothing
+// for other kinds or while a drag runs.
 CardHoverLayer {
     id: cardLayer
     objectName: "assetCardHoverOverlay"
@@ -89,7 +89,7 @@ CardHoverLayer {
     }
     Loader {
         anchors.fill: parent
-        active: entry.kind === HoverEntry.Video && videoOverlay.playable
+        active: entry.kind === HoverEntry.Video
         sourceComponent: VideoMagnifierButton {
             overlay: videoOverlay // qmllint disable unqualified
             actions: cardLayer.actions // qmllint disable unqualified

@@ -5,9 +5,9 @@ import Quonta.AssetGrid
 import Quonta.AssetHover
 import Quonta.Playback
 
-// A video card's hover layer: resting on the card for the debut delay plays the video in the
-// card, with the hover-to-scrub band, the compact timeline and the card's favourite and
-// reactions on top; the magnifier in the corner stops it and opens the magnified box.
+// A video or animated picture card's hover layer: resting on the card for the debut delay plays
+// it in the card, with the hover-to-scrub band, the compact timeline and the card's favourite
+// and reactions on top; a video's magnifier in the corner stops it and opens the magnified box.
 Item {
     id: button
     objectName: "videoMagnifierButton"
@@ -48,7 +48,7 @@ Item {
             id: inCard
             objectName: "videoMagnifierInCard"
             anchors.fill: parent
-            visible: cardState.showInCard && cardState.videoOutput !== null
+            visible: cardState.showInCard && (cardState.videoOutput !== null || cardState.animated)
             // The software scene graph runs no shaders: there the corners stay square.
             layer.enabled: visible && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.OpacityMask { maskSource: corners }
@@ -60,9 +60,16 @@ Item {
                 VideoSurface {
                     objectName: "videoMagnifierSurface"
                     anchors.fill: parent
+                    visible: !cardState.animated
                     player: cardState.videoOutput ? cardState.videoOutput.player : null
                     outputSize: cardState.videoOutput ? cardState.videoOutput.outputSize : Qt.size(-1, -1)
                     fit: VideoSurface.Cover
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: cardState.animated && cardState.playingLocally
+                    source: "HoverCardAnimatedPicture.qml"
+                    onLoaded: (item as HoverCardAnimatedPicture).cardState = cardState
                 }
             }
             HoverVideoSeekRegion {
@@ -104,7 +111,9 @@ Item {
             onPickerRequested: (assetId) => { if (button.actions) button.actions.pickReaction(assetId) }
         }
 
+        // The magnified box plays video files; an animated picture plays in its card only.
         MagnifierTrigger {
+            visible: !cardState.animated
             buttonWidth: button.buttonWidth
             bottomOffset: button.bottomOffset
             backdrop: button.backdrop
