@@ -47,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextRailPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_MediaToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetExplorerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGraphPlugin)
 
@@ -755,8 +756,9 @@ private slots:
     }
 
     // Tools shows the picture's tools in place of the tabs (none of a category it has no tool
-    // of); a card starts its tool's workspace. With an unsaved region, Context asks about it
-    // first and, dismissed, changes nothing; without one it ends the tool.
+    // of); a card starts its tool, and the regions tool's rail takes the pane. With an unsaved
+    // region, Context asks about it first and, dismissed, changes nothing; without one it ends
+    // the tool.
     void theToolsModeAndADraft()
     {
         m_rail->setProperty("assetId", m_ids[0]);
@@ -779,7 +781,13 @@ private slots:
         QVERIFY(tools->working());
         QCOMPARE(tools->toolTitle(), QStringLiteral("Regions"));
         QCOMPARE(tools->selectedSectionId(), tools->sectionIds().value(0));
-        m_stage.shoot(QStringLiteral("media-rail-tool-workspace-en"));
+        // The regions tool's own rail takes the pane while it runs.
+        QTRY_VERIFY(childNamed(m_rail, QStringLiteral("regionNavigationRail"))->isVisible());
+        QVERIFY(!childNamed(m_rail, QStringLiteral("mediaToolsRail"))->isVisible());
+        auto *regions = childNamed(m_rail, QStringLiteral("regionNavigationRail"))->property("railState").value<QObject *>();
+        QTRY_COMPARE(regions->property("status").toInt(), 2); // read: no region yet
+        QVERIFY(regions->property("empty").toBool());
+        m_stage.shoot(QStringLiteral("media-rail-regions-en"));
 
         RegionEditorController *editor = RegionEditors::of(*m_scope).regionEditorProvider(m_ids[0]);
         editor->chooseMode(RegionEditorMode::Rectangle);

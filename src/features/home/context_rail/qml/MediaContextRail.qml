@@ -8,6 +8,7 @@ import Quonta.Widgets
 import Quonta.ContextRail
 import Quonta.AssetExplorer
 import Quonta.MediaTools
+import Quonta.SemanticMedia
 
 // The left pane while an asset is open: the assets connected to it under Related (the engine's
 // suggestions) and Linked (its stored links), each with a category filter; a tile opens its
@@ -30,7 +31,9 @@ Item {
     readonly property var texts: Localization.current
     readonly property bool expanded: width >= 440
     readonly property alias state: railState
-    readonly property bool contextMode: railState.railMode === 0
+    // The regions tool on this asset: its region list in place of everything else.
+    readonly property bool regionsState: regionRail.railState.running
+    readonly property bool contextMode: railState.railMode === 0 && !regionsState
 
     MediaContextRailState {
         id: railState
@@ -122,7 +125,19 @@ Item {
             }
         }
 
+        RegionNavigationRail {
+            id: regionRail
+            width: inset.width
+            height: inset.height
+            visible: rail.regionsState
+            scope: rail.scope
+            dialogs: rail.dialogs
+            assetId: rail.assetId
+            toolTitle: toolsRail.railState.toolTitle
+        }
+
         MediaRailModeSelector {
+            visible: !rail.regionsState
             anchors.left: header.left
             anchors.verticalCenter: header.verticalCenter
             mode: railState.railMode
@@ -136,7 +151,7 @@ Item {
             anchors.topMargin: 14
             width: inset.width
             height: inset.height - y
-            visible: !rail.contextMode
+            visible: railState.railMode === 1 && !rail.regionsState
             scope: rail.scope
             dialogs: rail.dialogs
             assetId: rail.assetId
