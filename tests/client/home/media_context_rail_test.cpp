@@ -26,6 +26,11 @@
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_display/asset_display_scope.h"
 #include "features/asset_relationships/relationship_picker_state.h"
+#include "features/media_tools/logic/media_tool_session.h"
+#include "features/semantic_media/spatial/region_editor_controller.h"
+#include "features/semantic_media/spatial/region_editors.h"
+#include "api/assets/read.h"
+#include "media_tools_rail.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -43,6 +48,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextRailPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_MediaToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetExplorerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGraphPlugin)
 
@@ -132,6 +139,8 @@ class MediaContextRailTest : public QObject {
     bool m_pickerConfirms = false;
     // Menus show for a picture instead of being answered.
     bool m_showMenus = false;
+    // Every dialog asked for, by its QML type.
+    QStringList m_asked;
     // A window scope of its own whose loopback API is the stub.
     StubServer m_stub;
     std::unique_ptr<AppScope> m_canned;
@@ -214,6 +223,7 @@ private slots:
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = [this] { return m_stage.stage(); },
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                m_asked << type;
                 if (type == QLatin1String("RelationshipPicker")) {
                     auto *picker = properties.value(QStringLiteral("state")).value<RelationshipPickerState *>();
                     m_pickers << (picker ? picker->kind() : QString());
@@ -763,6 +773,59 @@ private slots:
         QCOMPARE(rail->linkedCount(), 0);
         QCOMPARE(rail->tab(), QStringLiteral("linked"));
         rail->selectTab(QStringLiteral("related"));
+    }
+
+    // Tools shows the picture's tools in place of the tabs (none of a category it has no tool
+    // of); a card starts its tool, and the regions tool's rail takes the pane. With an unsaved
+    // region, Context asks about it first and, dismissed, changes nothing; without one it ends
+    // the tool.
+    void theToolsModeAndADraft()
+    {
+        m_rail->setProperty("assetId", m_ids[0]);
+        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(quonta::waitFor(api::getAssetById(m_ids[0])).value());
+        auto *tools = childNamed(m_rail, QStringLiteral("mediaToolsRail"))->property("railState").value<MediaToolsRailState *>();
+        QVERIFY(tools);
+        tools->chooseMode(0, 1);
+        QTRY_COMPARE(state()->railMode(), 1);
+        QVERIFY(!childNamed(m_rail, QStringLiteral("contextRailTabs"))->isVisible());
+        QTRY_VERIFY(tools->cards()->indexOf(QStringLiteral("core.regions")) >= 0);
+        tools->selectCategory(int(MediaToolCategory::analyze));
+        QCOMPARE(tools->cards()->count(), 0);
+        QCOMPARE(tools->emptyText(), QStringLiteral("No image tools in this category yet."));
+        tools->selectCategory(-1);
+        m_stage.shoot(QStringLiteral("media-rail-tools-en"));
+
+        tools->start(QStringLiteral("core.regions"));
+        auto &session = MediaToolSessionController::of(*m_scope);
+        QCOMPARE(session.assetId(), m_ids[0]);
+        QVERIFY(tools->working());
+        QCOMPARE(tools->toolTitle(), QStringLiteral("Regions"));
+        QCOMPARE(tools->selectedSectionId(), tools->sectionIds().value(0));
+        // The regions tool's own rail takes the pane while it runs.
+        QTRY_VERIFY(childNamed(m_rail, QStringLiteral("regionNavigationRail"))->isVisible());
+        QVERIFY(!childNamed(m_rail, QStringLiteral("mediaToolsRail"))->isVisible());
+        auto *regions = childNamed(m_rail, QStringLiteral("regionNavigationRail"))->property("railState").value<QObject *>();
+        QTRY_COMPARE(regions->property("status").toInt(), 2); // read: no region yet
+        QVERIFY(regions->property("empty").toBool());
+        m_stage.shoot(QStringLiteral("media-rail-regions-en"));
+
+        RegionEditorController *editor = RegionEditors::of(*m_scope).regionEditorProvider(m_ids[0]);
+        editor->chooseMode(RegionEditorMode::Rectangle);
+        editor->beginRectangle({0.1, 0.1}, QStringLiteral("Region 1"));
+        editor->setGeometry(SpatialSelectionGeometry::rectangle(0.1, 0.1, 0.3, 0.3));
+        editor->finishRectangle();
+        QVERIFY(editor->hasDraft());
+        m_asked.clear();
+        tools->chooseMode(1, 0);
+        QTRY_VERIFY(m_asked.contains(QStringLiteral("UnsavedRegionDialog")));
+        QCOMPARE(state()->railMode(), 1);
+        QCOMPARE(session.assetId(), m_ids[0]);
+        editor->cancel();
+        editor->clearSelection();
+        tools->chooseMode(1, 0);
+        QTRY_COMPARE(state()->railMode(), 0);
+        QVERIFY(!session.active());
+        QVERIFY(childNamed(m_rail, QStringLiteral("contextRailTabs"))->isVisible());
     }
 };
 

@@ -8,8 +8,10 @@
 #include "core/selection/selection_scope.h"
 #include "core/tags/tags_scope.h"
 #include "features/media_tools/logic/media_tool_session.h"
+#include "features/media_tools/model/media_tool_catalog.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_editors.h"
+#include "region_navigation_rail.h"
 #include "scoped_tags_section.h"
 #include "spatial_selection_inspector.h"
 
@@ -61,6 +63,7 @@ class RegionInspectorTest : public DetailsPanelFixture {
     Q_OBJECT
     QString m_image;
     const QSizeF m_size{400, 200};
+    QStringList m_asked; // the dialogs asked for, by type
 
     RegionEditorController *editor() { return RegionEditors::of(*m_scope).regionEditorProvider(m_image); }
     SpatialSelectionInspectorState *inspector() const
@@ -118,6 +121,7 @@ private slots:
         m_image = m_ids.first();
         QVERIFY(openPanel(QSize(380, 900), "AssetDetailsPanel { width: 360; height: 880 }",
                           [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+                              m_asked << type;
                               return m_answers.contains(type) ? std::optional<QVariant>(m_answers.value(type))
                                                               : std::optional<QVariant>(QVariant());
                           }));
@@ -369,6 +373,75 @@ private slots:
         QTRY_VERIFY(chipNames(*section).isEmpty());
         QTRY_VERIFY(quonta::waitFor(SemanticMediaRepository().scopedTagAssignmentsForScope(SemanticScopeRef::spatialSelection(selection.id))).isEmpty());
         QVERIFY(stored(m_image).groupedTags.isEmpty());
+    }
+
+    // The rail's rows: regions without a region asset first, numbered by their place, once the
+    // region assets are read; then a row per region asset, the editor's chosen one marked.
+    void regionRailRows()
+    {
+        const auto selection = [](const char *id) {
+            SpatialSelection s;
+            s.id = QString::fromLatin1(id);
+            return s;
+        };
+        const auto asset = [](const char *id, const char *title) {
+            Asset a;
+            a.id = QString::fromLatin1(id);
+            a.title = QString::fromLatin1(title);
+            return a;
+        };
+        const QList<SpatialSelection> selections{selection("s1"), selection("s2"), selection("s3")};
+        const RegionAssetsBySelection map{{QStringLiteral("s1"), {asset("a", "Sail")}},
+                                          {QStringLiteral("s2"), {asset("b", "Jib"), asset("c", "Genoa")}}};
+        QStringList titles;
+        for (const RegionRailRow &r : regionrail::rowsFor(selections, map, QStringLiteral("c"), QStringLiteral("Region ")))
+            titles << r.title + (r.selected ? QStringLiteral("*") : QString());
+        QCOMPARE(titles, (QStringList{QStringLiteral("Region 3"), QStringLiteral("Sail"), QStringLiteral("Jib"), QStringLiteral("Genoa*")}));
+        // Not read yet: no numbered rows, no asset rows.
+        QVERIFY(regionrail::rowsFor(selections, std::nullopt, QString(), QStringLiteral("Region ")).isEmpty());
+    }
+
+    // In the tool, a row picks its region for the editor; the new-region button asks about a
+    // draft first: Keep editing changes nothing, Discard starts a rectangle.
+    void regionRailPicksAfterTheQuestion()
+    {
+        saveRegion(SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.2, 0.2), QStringLiteral("Hull"));
+        RegionNavigationRailState rail;
+        rail.setScope(m_scope.get());
+        rail.setDialogs(m_dialogs.get());
+        rail.setAssetId(m_image);
+        QVERIFY(!rail.running());
+        MediaToolSessionController::of(*m_scope).activate(m_image, *MediaToolCatalog::byId(QLatin1String(MediaToolIds::regions)));
+        QVERIFY(rail.running());
+        QTRY_VERIFY(rail.status() == RegionNavigationRailState::Status::Ready && !rail.mapLoading());
+        const auto hull = std::find_if(rail.rows()->items().cbegin(), rail.rows()->items().cend(),
+                                       [](const RegionRailRow &r) { return r.title == QLatin1String("Hull"); });
+        QVERIFY(hull != rail.rows()->items().cend());
+        const RegionRailRow row = *hull;
+        rail.pick(row.key);
+        QTRY_VERIFY(editor()->hasRegion() && editor()->state().region->id == row.regionId);
+        QTRY_VERIFY(rail.rows()->items().at(rail.rows()->indexOf(row.key)).selected);
+
+        editor()->clearSelection();
+        editor()->chooseMode(RegionEditorMode::Rectangle);
+        editor()->beginRectangle({0.1, 0.1}, QStringLiteral("Region 9"));
+        editor()->setGeometry(SpatialSelectionGeometry::rectangle(0.1, 0.1, 0.2, 0.2));
+        editor()->finishRectangle();
+        QTRY_VERIFY(rail.hasDraft());
+        m_answers.insert(QStringLiteral("UnsavedRegionDialog"), QStringLiteral("keep"));
+        const int mode = editor()->mode();
+        m_asked.clear();
+        rail.newRegion();
+        QTRY_VERIFY(m_asked.contains(QStringLiteral("UnsavedRegionDialog")));
+        QVERIFY(editor()->hasDraft());
+        QCOMPARE(editor()->mode(), mode);
+        m_answers.insert(QStringLiteral("UnsavedRegionDialog"), QStringLiteral("discard"));
+        rail.newRegion();
+        QTRY_COMPARE(editor()->mode(), int(RegionEditorMode::Rectangle));
+        QVERIFY(!editor()->hasDraft());
+        editor()->chooseMode(RegionEditorMode::Select);
+        MediaToolSessionController::of(*m_scope).close();
+        QVERIFY(!rail.running());
     }
 };
 

@@ -66,6 +66,14 @@ MediaContextRailState::MediaContextRailState(QObject *parent)
     m_notifier.prime(*this);
 }
 
+void MediaContextRailState::setRailMode(int mode)
+{
+    if (m_railMode == mode)
+        return;
+    m_railMode = mode;
+    m_notifier.publish(*this);
+}
+
 MediaContextRailState::~MediaContextRailState()
 {
     for (const auto &c : std::as_const(m_connections))

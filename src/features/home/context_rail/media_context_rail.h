@@ -55,6 +55,8 @@ class MediaContextRailState : public QObject {
     Q_PROPERTY(QList<ContextRailItem> relatedTiles READ relatedTiles NOTIFY relatedTilesChanged)
     // "masonry", "square" or "list".
     Q_PROPERTY(QString displayMode READ displayMode NOTIFY displayModeChanged)
+    // 0: the context (the tabs), 1: the media tools; set once the tools rail's switch allowed it.
+    Q_PROPERTY(int railMode READ railMode WRITE setRailMode NOTIFY railModeChanged)
 
 public:
     explicit MediaContextRailState(QObject *parent = nullptr);
@@ -71,6 +73,8 @@ public:
     void setToasts(QuontaSnackBar *toasts) { m_toasts = toasts; }
 
     QString tab() const;
+    int railMode() const { return m_railMode; }
+    void setRailMode(int mode);
     int linkedCount() const { return m_linkedCount; }
     bool linkedLoading() const { return !m_linked.has_value(); }
     bool relatedLoading() const { return !m_related.has_value(); }
@@ -134,6 +138,7 @@ signals:
     void dialogsChanged();
     void assetIdChanged();
     void tabChanged();
+    void railModeChanged();
     void displayModeChanged();
 
 private:
@@ -165,6 +170,7 @@ private:
     QString m_linkedError;
     QString m_relatedError;
     Tab m_tab;
+    int m_railMode = 0;
     int m_linkedCount = 0;
     std::optional<QList<context_rail::Entry>> m_linked;
     std::optional<QList<context_rail::Entry>> m_related;

@@ -8,6 +8,7 @@
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_editors.h"
 #include "features/semantic_media/spatial/region_navigation_guard.h"
+#include "media_tools_rail.h"
 #include "widgets/qml_dialog.h"
 
 namespace pinnedtools {
@@ -26,14 +27,6 @@ QList<MediaToolDescriptor> barTools(const QStringList &pinnedIds, bool betaFeatu
 
 } // namespace pinnedtools
 
-namespace {
-// The catalogue names icons "material:<name>"; the button draws the name.
-QString materialName(const QString &icon)
-{
-    static const QString prefix = QStringLiteral("material:");
-    return icon.startsWith(prefix) ? icon.mid(prefix.size()) : icon;
-}
-} // namespace
 
 PinnedToolButtons::PinnedToolButtons(QObject *parent)
     : ListModel<PinnedToolButton>({{"toolId", [](const PinnedToolButton &b) { return QVariant(b.toolId); }},
@@ -89,14 +82,7 @@ void PinnedMediaToolsBarState::follow()
     if (m_scope) {
         AppScope &scope = *m_scope;
         m_links << connect(&scope, &AppScope::librarySwitched, this, &PinnedMediaToolsBarState::follow);
-        if (scope.library()) {
-            m_links << connect(&PinnedMediaToolIdsNotifier::of(scope), &AsyncProviderBase::stateChanged, this,
-                               &PinnedMediaToolsBarState::rebuild)
-                    << connect(SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider(), &AsyncProviderBase::stateChanged,
-                               this, &PinnedMediaToolsBarState::rebuild);
-            PinnedMediaToolIdsNotifier::of(scope).read();
-            SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider()->read();
-        }
+        m_links << toolsrail::followToolSettings(scope, this, [this] { rebuild(); });
         if (!m_assetId.isEmpty()) {
             m_record = AssetsScope::of(scope).assetByIdProvider().get(m_assetId);
             m_links << connect(m_record.get(), &AsyncProviderBase::stateChanged, this, &PinnedMediaToolsBarState::rebuild);
@@ -115,7 +101,7 @@ void PinnedMediaToolsBarState::rebuild()
         const bool beta = SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider()->current().betaFeaturesEnabled;
         const QStringList pins = PinnedMediaToolIdsNotifier::of(scope).currentIds();
         for (const MediaToolDescriptor &tool : pinnedtools::barTools(pins, beta, mediaAssetKindFromMimeType(asset.mimeType)))
-            buttons << PinnedToolButton{.toolId = tool.id, .title = tool.command.title, .icon = materialName(tool.icon)};
+            buttons << PinnedToolButton{.toolId = tool.id, .title = tool.command.title, .icon = tool.icon.section(QLatin1Char(':'), -1)};
     }
     m_buttons->setItems(buttons);
     m_notifier.publish(*this);
@@ -133,12 +119,7 @@ void PinnedMediaToolsBarState::press(const QString &toolId)
     std::optional<QSizeF> size;
     if (session.toolId() == QLatin1String(MediaToolIds::regions)) {
         editor = RegionEditors::of(*m_scope).regionEditorProvider(session.assetId());
-        auto &records = AssetsScope::of(*m_scope).assetByIdProvider();
-        if (records.contains(session.assetId())) {
-            const auto &record = records.get(session.assetId())->peek();
-            if (record.hasValue() && record.value() && record.value()->width.value_or(0) >= 1 && record.value()->height.value_or(0) >= 1)
-                size = QSizeF(*record.value()->width, *record.value()->height);
-        }
+        size = toolsrail::cachedPixelSize(*m_scope, session.assetId());
     }
     [](QPointer<PinnedMediaToolsBarState> self, QPointer<RegionEditorController> editor, std::optional<QSizeF> size,
        RegionDraftQuestion ask, MediaToolDescriptor tool, QString assetId) -> QCoro::Task<void> {

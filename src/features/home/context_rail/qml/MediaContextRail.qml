@@ -7,13 +7,16 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.ContextRail
 import Quonta.AssetExplorer
+import Quonta.MediaTools
+import Quonta.SemanticMedia
 
 // The left pane while an asset is open: the assets connected to it under Related (the engine's
 // suggestions) and Linked (its stored links), each with a category filter; a tile opens its
 // asset, a linked tile's menu shows it in or hides it from the main grid or unlinks it. While
 // Linked shows, the header's link button and a secondary click on the header, on the empty
 // tab or below the last section open the link menu, and a section's add button its picker. A
-// failed read says so with Retry. The header widens or narrows the pane.
+// failed read says so with Retry. The header widens or narrows the pane, and its mode switch
+// puts the media tools of the asset in place of the tabs.
 Item {
     id: rail
 
@@ -28,6 +31,9 @@ Item {
     readonly property var texts: Localization.current
     readonly property bool expanded: width >= 440
     readonly property alias state: railState
+    // The regions tool on this asset: its region list in place of everything else.
+    readonly property bool regionsState: regionRail.railState.running
+    readonly property bool contextMode: railState.railMode === 0 && !regionsState
 
     MediaContextRailState {
         id: railState
@@ -52,7 +58,7 @@ Item {
             height: explorerSlot.y + explorerSlot.height
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                enabled: railState.tab === "linked"
+                enabled: rail.contextMode && railState.tab === "linked"
                 onTapped: (point) => railState.showLinkMenu(headerArea.mapToItem(null, point.position.x, point.position.y))
             }
         }
@@ -65,6 +71,7 @@ Item {
             layoutDirection: Qt.RightToLeft
             QuontaTooltip {
                 objectName: "contextRailWidthButton"
+                visible: rail.contextMode
                 message: rail.expanded ? rail.texts.text("contextRailCollapse") : rail.texts.text("contextRailExpand")
                 width: 28
                 height: 28
@@ -92,7 +99,7 @@ Item {
             // Linked: the link menu, opened under the rail's top-left corner.
             QuontaTooltip {
                 objectName: "contextRailLinkButton"
-                visible: railState.tab === "linked"
+                visible: rail.contextMode && railState.tab === "linked"
                 message: rail.texts.select("linkFlowLabel", "menu")
                 width: 32
                 height: 32
@@ -118,9 +125,46 @@ Item {
             }
         }
 
+        RegionNavigationRail {
+            id: regionRail
+            width: inset.width
+            height: inset.height
+            visible: rail.regionsState
+            scope: rail.scope
+            dialogs: rail.dialogs
+            assetId: rail.assetId
+            toolTitle: toolsRail.railState.toolTitle
+        }
+
+        MediaRailModeSelector {
+            visible: !rail.regionsState
+            anchors.left: header.left
+            anchors.verticalCenter: header.verticalCenter
+            mode: railState.railMode
+            onChosen: mode => toolsRail.railState.chooseMode(railState.railMode, mode)
+        }
+
+        // Tools: the media tools of the asset in place of the tabs and their content.
+        MediaToolsRail {
+            id: toolsRail
+            anchors.top: header.bottom
+            anchors.topMargin: 14
+            width: inset.width
+            height: inset.height - y
+            visible: railState.railMode === 1 && !rail.regionsState
+            scope: rail.scope
+            dialogs: rail.dialogs
+            assetId: rail.assetId
+            Connections {
+                target: toolsRail.railState
+                function onModeChosen(mode) { railState.railMode = mode }
+            }
+        }
+
         // The tabs, and the graph and explorer buttons while Linked shows.
         AssetExplorerRailHeader {
             id: tabsHeader
+            visible: rail.contextMode
             anchors.top: header.bottom
             anchors.topMargin: 12
             width: inset.width
@@ -148,12 +192,13 @@ Item {
             // Inactive, it takes no height; active, the row's own.
             anchors.topMargin: status === Loader.Ready ? 8 : 0
             width: inset.width
-            active: rail.linkedHeader !== null && railState.tab === "linked"
+            active: rail.linkedHeader !== null && railState.tab === "linked" && rail.contextMode
             sourceComponent: rail.linkedHeader
         }
 
         Item {
             id: body
+            visible: rail.contextMode
             anchors.top: explorerSlot.bottom
             anchors.topMargin: 14
             width: inset.width
