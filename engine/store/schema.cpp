@@ -708,6 +708,28 @@ const std::vector<const char *> &migrations()
         "CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_names USING fts5 (filename, tokenize = 'trigram');"
         "INSERT INTO asset_search_names (rowid, filename) SELECT a.seq, a.filename FROM assets a"
         "  WHERE a.seq IN (SELECT rowid FROM asset_search) AND a.seq NOT IN (SELECT rowid FROM asset_search_names);",
+        // the folders' own search index, one row per folder, which searches meet through
+        // folder_assets: a move or a folder's new name rewrites no asset's row (the main index's
+        // two folder columns stay, unread). Kept by triggers, so every way a folder changes
+        // keeps it. Keyed by the folder's id: a vacuum may renumber the folders' rowids.
+        "CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_folders USING fts5 (folder_id UNINDEXED, folders,"
+        "  folder_descriptions, tokenize = 'trigram');"
+        "DELETE FROM asset_search_folders;"
+        "INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "  SELECT id, name, coalesce(description, '') FROM folders;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_added AFTER INSERT ON folders BEGIN"
+        "  INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "    VALUES (NEW.id, NEW.name, coalesce(NEW.description, ''));"
+        "END;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_changed AFTER UPDATE OF id, name, description ON folders"
+        "  WHEN NEW.id IS NOT OLD.id OR NEW.name IS NOT OLD.name OR NEW.description IS NOT OLD.description BEGIN"
+        "  DELETE FROM asset_search_folders WHERE folder_id = OLD.id;"
+        "  INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "    VALUES (NEW.id, NEW.name, coalesce(NEW.description, ''));"
+        "END;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_removed AFTER DELETE ON folders BEGIN"
+        "  DELETE FROM asset_search_folders WHERE folder_id = OLD.id;"
+        "END;",
     };
     return list;
 }
