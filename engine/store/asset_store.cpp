@@ -402,7 +402,8 @@ void writePalette(Database &db, int64_t seq, const std::vector<AssetPaletteColor
     }
 }
 
-void insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std::string &folderId)
+// Whether the folder's auto-tags gave any of the assets a tag.
+bool insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std::string &folderId)
 {
     requireFolder(lib, folderId);
     auto ins = lib.db().prepare("INSERT OR IGNORE INTO folder_assets (folder_id, asset_seq, added_at, live, asset_imported_at) "
@@ -413,7 +414,7 @@ void insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std
         ins.run();
     }
     // Every way into a folder passes here, so its auto-tags come in the same transaction.
-    applyFolderAutoTags(lib, seqs, folderId);
+    return applyFolderAutoTags(lib, seqs, folderId) > 0;
 }
 } // namespace
 
@@ -624,13 +625,15 @@ std::vector<int64_t> detail::addMemberships(Library &lib, const std::vector<std:
     if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
         throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
     auto seqs = requireVisibleAssetSeqs(lib, assetIds);
-    insertMemberships(lib, seqs, folderId);
+    // The folder itself is searched through the memberships; only new tags change a search row.
+    if (insertMemberships(lib, seqs, folderId))
+        reindexAssets(lib, seqs);
     return seqs;
 }
 
 void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
 {
-    lib.db().transaction([&] { reindexAssets(lib, addMemberships(lib, assetIds, folderId)); });
+    lib.db().transaction([&] { addMemberships(lib, assetIds, folderId); });
 }
 
 namespace {

@@ -116,7 +116,7 @@ bool searchIndexIntact(Database &db)
 {
     // Each search index checks its own structures against its content; one a library lacks
     // (an older schema) is not broken.
-    for (const std::string table : {"asset_search", "asset_search_names"}) {
+    for (const std::string table : {"asset_search", "asset_search_names", "asset_search_folders"}) {
         char *error = nullptr;
         const std::string check = "INSERT INTO " + table + " (" + table + ") VALUES ('integrity-check')";
         const int rc = sqlite3_exec(db.handle(), check.c_str(), nullptr, nullptr, &error);

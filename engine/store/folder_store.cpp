@@ -258,16 +258,6 @@ void touch(Library &lib, const std::string &id)
     lib.db().prepare("UPDATE folders SET updated_at = ? WHERE id = ?").bind(1, nowMillis()).bind(2, id).run();
 }
 
-// Assets whose search text names this folder (its name or description).
-void reindexFolderMembers(Library &lib, const std::vector<std::string> &folderIds)
-{
-    if (folderIds.empty())
-        return;
-    Sql q("SELECT DISTINCT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(");
-    q.bind(jsonTextList(folderIds)) << "))";
-    reindexAssetsWhere(lib, q);
-}
-
 int32_t nextSortOrder(Library &lib, const std::optional<std::string> &parentId)
 {
     auto q = lib.db().prepare(parentId ? "SELECT coalesce(max(sort_order), -1) + 1 FROM folders WHERE parent_id = ?"
@@ -566,8 +556,6 @@ Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string
                     .run();
         }
         touch(lib, id);
-        if (name != current.name)
-            reindexFolderMembers(lib, {id});
     });
     return requireFolderRecord(lib, id);
 }
@@ -598,8 +586,6 @@ Folder updateFolderProperties(Library &lib, const std::string &id, const FolderP
         if (u.sortOrder)
             db.prepare("UPDATE folders SET sort_order = ? WHERE id = ?").bind(1, int64_t(*u.sortOrder)).bind(2, id).run();
         touch(lib, id);
-        if (u.description)
-            reindexFolderMembers(lib, {id});
     });
     return requireFolderRecord(lib, id);
 }
@@ -637,19 +623,12 @@ void deleteFolder(Library &lib, const std::string &id)
         for (const auto &m : managedMembersOf(lib, subtree))
             if (qrx::isEncryptedPath(m.filePath) && !levelFor(m, levels))
                 throw Failure("Decrypt the folder's encrypted files before deleting it");
-        std::vector<int64_t> members;
-        Sql q("SELECT DISTINCT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(");
-        q.bind(jsonTextList(subtree)) << "))";
-        auto st = q.prepare(db);
-        while (st.step())
-            members.push_back(st.int64(0));
         // Deepest first: each row goes without children, so the cascade never runs down a long chain.
         auto del = db.prepare("DELETE FROM folders WHERE id = ?");
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
             del.bind(1, *it);
             del.run();
         }
-        reindexAssets(lib, members);
     });
 }
 
@@ -688,13 +667,11 @@ void deleteMembershipRows(Library &lib, const std::vector<int64_t> &seqs, const 
     }
 }
 
-// The same for the visible assets `assetIds`, and refreshes their search text.
+// The same for the visible assets `assetIds`.
 void deleteMemberships(Library &lib, const std::vector<std::string> &assetIds, const char *deleteSql,
                        const std::string &folderId)
 {
-    const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
-    deleteMembershipRows(lib, seqs, deleteSql, folderId);
-    reindexAssets(lib, seqs);
+    deleteMembershipRows(lib, requireVisibleAssetSeqs(lib, assetIds), deleteSql, folderId);
 }
 } // namespace
 
@@ -709,7 +686,8 @@ void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetI
 void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds,
                               const std::optional<std::string> &fromFolderId, const std::string &toFolderId)
 {
-    // Each asset's search text is written once, after both halves of the move.
+    // Searches meet folders through their memberships, so the move leaves the assets' search
+    // rows as they are (but for the auto-tags the new folder gives them).
     lib.db().transaction([&] {
         const auto seqs = addMemberships(lib, assetIds, toFolderId);
         if (fromFolderId) {
@@ -721,7 +699,6 @@ void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &asse
             // A visible asset belongs to no locked folder, so this leaves only folders it may leave.
             deleteMembershipRows(lib, seqs, "DELETE FROM folder_assets WHERE folder_id <> ? AND asset_seq = ?", toFolderId);
         }
-        reindexAssets(lib, seqs);
     });
 }
 

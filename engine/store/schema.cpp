@@ -777,6 +777,28 @@ const std::vector<const char *> &migrations()
         "CREATE TABLE IF NOT EXISTS mobile_devices (id TEXT PRIMARY KEY, display_name TEXT NOT NULL,"
         "  trust_state TEXT NOT NULL CHECK (trust_state IN ('trusted', 'paused', 'revoked')),"
         "  token_hash TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, revoked_at TEXT);",
+        // 23: the folders' own search index, one row per folder, which searches meet through
+        // folder_assets: a move or a folder's new name rewrites no asset's row (the main index's
+        // two folder columns stay, unread). Kept by triggers, so every way a folder changes
+        // keeps it. Keyed by the folder's id: a vacuum may renumber the folders' rowids.
+        "CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_folders USING fts5 (folder_id UNINDEXED, folders,"
+        "  folder_descriptions, tokenize = 'trigram');"
+        "DELETE FROM asset_search_folders;"
+        "INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "  SELECT id, name, coalesce(description, '') FROM folders;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_added AFTER INSERT ON folders BEGIN"
+        "  INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "    VALUES (NEW.id, NEW.name, coalesce(NEW.description, ''));"
+        "END;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_changed AFTER UPDATE OF id, name, description ON folders"
+        "  WHEN NEW.id IS NOT OLD.id OR NEW.name IS NOT OLD.name OR NEW.description IS NOT OLD.description BEGIN"
+        "  DELETE FROM asset_search_folders WHERE folder_id = OLD.id;"
+        "  INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions)"
+        "    VALUES (NEW.id, NEW.name, coalesce(NEW.description, ''));"
+        "END;"
+        "CREATE TRIGGER IF NOT EXISTS folders_search_removed AFTER DELETE ON folders BEGIN"
+        "  DELETE FROM asset_search_folders WHERE folder_id = OLD.id;"
+        "END;",
     };
     return list;
 }

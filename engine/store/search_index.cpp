@@ -42,8 +42,7 @@ SELECT a.seq,
          FROM json_each(a.links) j), '')
        ELSE a.links END,
   trim(coalesce(a.ai_prompt, '') || ' ' || coalesce(a.negative_prompt, '')),
-  coalesce((SELECT group_concat(f.description, ' ') FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id
-            WHERE fa.asset_seq = a.seq AND f.description IS NOT NULL), ''),
+  '',
   coalesce((SELECT group_concat(g.name, ' ') FROM tag_groups g
             WHERE g.id IN (SELECT ta.group_key FROM tag_assets ta WHERE ta.asset_seq = a.seq)
                OR g.id IN (SELECT m.group_id FROM tag_assets ta JOIN tag_group_members m ON m.tag_id = ta.tag_id
@@ -59,8 +58,7 @@ SELECT a.seq,
             WHERE ta.asset_seq = a.seq), ''),
   coalesce((SELECT group_concat(al.alias, ' ') FROM tag_assets ta JOIN tag_aliases al ON al.tag_id = ta.tag_id
             WHERE ta.asset_seq = a.seq), ''),
-  coalesce((SELECT group_concat(f.name, ' ') FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id
-            WHERE fa.asset_seq = a.seq), ''),
+  '',
   trim(coalesce(a.notes, '') || ' ' || coalesce(a.description, '')),
   coalesce((SELECT group_concat(t.description, ' ') FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id
             WHERE ta.asset_seq = a.seq AND t.description IS NOT NULL), ''),
@@ -68,9 +66,14 @@ SELECT a.seq,
 FROM assets a
 )SQL";
 
-// File names are indexed on their own (`asset_search_names`), so a rename rewrites a short row;
-// the main index keeps an empty column in their place (written by older engines; never read).
+// File names are indexed on their own (`asset_search_names`), so a rename rewrites a short row,
+// and folders' names and descriptions once per folder (`asset_search_folders`, met through
+// folder_assets), so a move rewrites none; the main index keeps empty columns in their place
+// (written by older engines; never read).
 constexpr const char *kNameInsert = "INSERT INTO asset_search_names (rowid, filename) SELECT a.seq, a.filename FROM assets a";
+
+constexpr const char *kFolderInsert = "INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions) "
+                                      "SELECT id, name, coalesce(description, '') FROM folders";
 
 constexpr const char *kIndexInsert =
     "INSERT INTO asset_search (rowid, title, description, url, prompts, folder_descriptions, groups, reactions, "
@@ -150,6 +153,12 @@ namespace {
 constexpr const char *kRowTable = "asset_search";
 constexpr const char *kNameTable = "asset_search_names";
 constexpr const char *kNameColumn = "filename";
+constexpr const char *kFolderTable = "asset_search_folders";
+
+bool isFolderColumn(std::string_view column)
+{
+    return column == "folders" || column == "folder_descriptions";
+}
 
 // " AND <table> MATCH ... AND (... LIKE ...)": every word in one of `columns` of that index.
 // Words of three characters or more go through the trigram index as quoted phrases; shorter
@@ -194,6 +203,15 @@ void appendWordsCondition(Sql &where, const char *table, const std::vector<const
     }
 }
 
+// "folder_assets WHERE folder_id IN (...)": the memberships of the folders holding `word` in
+// one of `columns`.
+void appendFolderHits(Sql &where, const std::vector<const char *> &columns, const std::string &word)
+{
+    where << "folder_assets WHERE folder_id IN (SELECT folder_id FROM " << kFolderTable << " WHERE 1";
+    appendWordsCondition(where, kFolderTable, columns, {word});
+    where << ")";
+}
+
 } // namespace
 
 void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
@@ -212,41 +230,73 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
         where << " AND 0";
         return;
     }
-    // File names have an index of their own (a rename rewrites only that one's short rows): the
-    // words go to the main index's columns, to the names', or to either of them word by word.
-    std::vector<const char *> rowColumns;
+    // File names and folders have indexes of their own (a rename or a move rewrites none of the
+    // main index's rows): the words go to the main index's columns, to the names', to the
+    // folders' or to any of them word by word.
+    std::vector<const char *> rowColumns, folderColumns;
     bool names = false;
     for (const char *c : columns) {
         if (std::string_view(c) == kNameColumn)
             names = true;
+        else if (isFolderColumn(c))
+            folderColumns.push_back(c);
         else
             rowColumns.push_back(c);
     }
     const char *in = probe == SearchProbe::alongOrder ? " AND +a.seq IN" : " AND a.seq IN";
-    if (!names || rowColumns.empty()) {
+    if (folderColumns.empty() && (!names || rowColumns.empty())) {
         const char *table = names ? kNameTable : kRowTable;
         where << in << " (SELECT rowid FROM " << table << " WHERE 1";
         appendWordsCondition(where, table, names ? std::vector<const char *>{kNameColumn} : rowColumns, terms);
         where << ")";
         return;
     }
-    // Every word in the main row, as one query of that index; or, for the few assets whose name
-    // holds one of the words, each word in the name or in the main row.
-    where << in << " (SELECT rowid FROM " << kRowTable << " WHERE 1";
-    appendWordsCondition(where, kRowTable, rowColumns, terms);
-    where << " UNION ALL SELECT c.r FROM (";
-    for (size_t i = 0; i < terms.size(); ++i) {
-        where << (i ? " UNION " : "") << "SELECT rowid AS r FROM " << kNameTable << " WHERE 1";
-        appendWordsCondition(where, kNameTable, {kNameColumn}, {terms[i]});
+    // Every word in the main row, as one query of that index; or, for the assets whose name or
+    // one of whose folders holds one of the words, each word in the name, in one of the folders
+    // (each word may sit in a different one) or in the main row.
+    where << in << " (";
+    if (!rowColumns.empty()) {
+        where << "SELECT rowid FROM " << kRowTable << " WHERE 1";
+        appendWordsCondition(where, kRowTable, rowColumns, terms);
+        where << " UNION ALL ";
+    }
+    where << "SELECT c.r FROM (";
+    bool first = true;
+    for (const auto &t : terms) {
+        if (names) {
+            where << (first ? "" : " UNION ") << "SELECT rowid AS r FROM " << kNameTable << " WHERE 1";
+            appendWordsCondition(where, kNameTable, {kNameColumn}, {t});
+            first = false;
+        }
+        if (!folderColumns.empty()) {
+            where << (first ? "" : " UNION ") << "SELECT asset_seq AS r FROM ";
+            appendFolderHits(where, folderColumns, t);
+            first = false;
+        }
     }
     where << ") c WHERE 1";
-    for (const auto &t : terms) {
-        where << " AND (EXISTS (SELECT 1 FROM " << kRowTable << " WHERE " << kRowTable << ".rowid = c.r";
-        appendWordsCondition(where, kRowTable, rowColumns, {t});
-        where << ") OR EXISTS (SELECT 1 FROM " << kNameTable << " WHERE " << kNameTable << ".rowid = c.r";
-        appendWordsCondition(where, kNameTable, {kNameColumn}, {t});
-        where << "))";
-    }
+    // One word: every candidate holds it.
+    if (terms.size() > 1)
+        for (const auto &t : terms) {
+            // The folders' hits are gathered once per statement; the rows' are looked up by key.
+            where << " AND (0";
+            if (!folderColumns.empty()) {
+                where << " OR c.r IN (SELECT asset_seq FROM ";
+                appendFolderHits(where, folderColumns, t);
+                where << ")";
+            }
+            if (names) {
+                where << " OR EXISTS (SELECT 1 FROM " << kNameTable << " WHERE " << kNameTable << ".rowid = c.r";
+                appendWordsCondition(where, kNameTable, {kNameColumn}, {t});
+                where << ")";
+            }
+            if (!rowColumns.empty()) {
+                where << " OR EXISTS (SELECT 1 FROM " << kRowTable << " WHERE " << kRowTable << ".rowid = c.r";
+                appendWordsCondition(where, kRowTable, rowColumns, {t});
+                where << ")";
+            }
+            where << ")";
+        }
     where << ")";
 }
 
@@ -388,14 +438,17 @@ void rebuildSearchIndexIn(Database &db)
     db.transaction([&] {
         db.exec("DELETE FROM asset_search");
         db.exec("DELETE FROM asset_search_names");
+        db.exec("DELETE FROM asset_search_folders");
         Sql all(kIndexInsert);
         all << kIndexSelect;
         all.prepare(db).run();
         db.exec(kNameInsert);
+        db.exec(kFolderInsert);
         setIndexedRows(db, "SELECT count(*) FROM assets");
     });
     db.exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
     db.exec("INSERT INTO asset_search_names (asset_search_names) VALUES ('optimize')");
+    db.exec("INSERT INTO asset_search_folders (asset_search_folders) VALUES ('optimize')");
 }
 
 void rebuildSearchIndex(Library &lib)

@@ -67,7 +67,8 @@ constexpr int kRecentDays = 7;
 void appendVisibility(Sql &where, Library &lib);
 
 // Puts the visible assets `assetIds` into the folder (refused for a locked one) and returns their
-// keys; their search rows are left to the caller, so a move reindexes each asset once.
+// keys; the assets its auto-tags gave a tag are reindexed (the folder itself is searched through
+// the memberships).
 std::vector<int64_t> addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
 
 // Keeps the search rows of these assets in step with their data.

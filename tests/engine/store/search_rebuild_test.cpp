@@ -3,6 +3,9 @@
 // pages keep answering from the last committed index while they run.
 #include "store_fixture.h"
 
+#include "store/asset_store.h"
+#include "store/folder_store.h"
+#include "store/schema.h"
 #include "store/search_index.h"
 
 #include <algorithm>
@@ -26,6 +29,24 @@ protected:
     std::vector<Asset> search(const std::string &text, std::optional<TextList> columns = {})
     {
         return call<std::vector<Asset>>(kFilteredAssets, AssetFilter{AssetFilter_All{}}, OptText(text), columns);
+    }
+    struct Case {
+        const char *text;
+        std::optional<TextList> scopes;
+        TextList found;
+    };
+    void expectFound(const std::vector<Case> &cases)
+    {
+        for (const Case &k : cases) {
+            TextList found = ids(search(k.text, k.scopes));
+            std::sort(found.begin(), found.end());
+            TextList expected = k.found;
+            std::sort(expected.begin(), expected.end());
+            std::string in;
+            for (const auto &s : k.scopes.value_or(TextList{}))
+                in += " " + s;
+            EXPECT_EQ(found, expected) << k.text << (k.scopes ? " in" + in : "");
+        }
     }
 };
 
@@ -92,12 +113,7 @@ TEST_F(SearchRebuildTest, FileNamesAreSearchedBesideTheOtherScopes)
     NewAsset view;
     view.title = "harbour view";
     const std::string a = addAsset("harbour-sunset.png", 0, walk), b = addAsset("street.png", 1, view), c = addAsset("ab.png", 2);
-    struct Case {
-        const char *text;
-        std::optional<TextList> scopes;
-        TextList found;
-    };
-    const Case cases[] = {
+    expectFound({
         {"harbour", std::nullopt, {a, b}},
         {"harbour", TextList{"filename"}, {a}},
         {"harbour", TextList{"title"}, {b}},
@@ -108,14 +124,7 @@ TEST_F(SearchRebuildTest, FileNamesAreSearchedBesideTheOtherScopes)
         {"ab", TextList{"filename"}, {c}},
         {"wa sunset", std::nullopt, {a}},
         {"wa ab", std::nullopt, {}},
-    };
-    for (const Case &k : cases) {
-        TextList found = ids(search(k.text, k.scopes));
-        std::sort(found.begin(), found.end());
-        TextList expected = k.found;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(found, expected) << k.text << (k.scopes ? " in " + std::to_string(k.scopes->size()) + " scopes" : "");
-    }
+    });
 
     call<Unit>(kRenameFile, a, std::string("dawn.png"));
     EXPECT_TRUE(search("sunset").empty());
@@ -124,6 +133,74 @@ TEST_F(SearchRebuildTest, FileNamesAreSearchedBesideTheOtherScopes)
     call<Unit>(kRebuildIndex);
     EXPECT_EQ(ids(search("evening dawn")), TextList{a});
     EXPECT_TRUE(search("sunset").empty());
+}
+
+// Folders' names and descriptions live in an index of their own, met through the memberships:
+// each word of a search may sit in a different folder of the asset, in its file name or in its
+// own text, and a move, a folder's new name or description and a deleted folder are found at
+// once, with no asset's row written again.
+TEST_F(SearchRebuildTest, FolderNamesAreSearchedBesideTheOtherScopes)
+{
+    NewAsset walk;
+    walk.title = "Evening walk";
+    NewAsset poster;
+    poster.title = "paris poster";
+    const std::string a = addAsset("harbour.png", 0, walk), b = addAsset("street.png", 1, poster), c = addAsset("quay.png", 2);
+    const Folder holiday = createFolder(lib(), "Holiday", std::nullopt);
+    const Folder paris = createFolder(lib(), "Paris", std::nullopt);
+    const Folder xy = createFolder(lib(), "XY", std::nullopt);
+    FolderPropertiesUpdate described;
+    described.description = "Summer in Lisbon";
+    updateFolderProperties(lib(), holiday.id, described);
+    addAssetsToFolder(lib(), {a, b}, holiday.id);
+    addAssetsToFolder(lib(), {a}, paris.id);
+    addAssetsToFolder(lib(), {c}, xy.id);
+    const TextList folders{"folders"};
+    expectFound({
+        {"holiday", std::nullopt, {a, b}},
+        {"holiday", folders, {a, b}},
+        {"holiday", TextList{"title", "filename"}, {}},
+        {"lisbon", TextList{"folder_descriptions"}, {a, b}},
+        {"lisbon", folders, {}},
+        {"holiday paris", folders, {a}},
+        {"holiday paris", std::nullopt, {a, b}},
+        {"holiday paris", TextList{"title"}, {}},
+        {"evening holiday harbour", std::nullopt, {a}},
+        {"evening holiday", TextList{"title", "folders"}, {a}},
+        {"evening holiday", TextList{"filename", "folders"}, {}},
+        {"harbour paris", TextList{"filename", "folders"}, {a}},
+        {"lisbon paris", TextList{"folders", "folder_descriptions"}, {a}},
+        {"xy", folders, {c}},
+        {"xy quay", std::nullopt, {c}},
+        {"xy holiday", std::nullopt, {}},
+        {"holiday", TextList{"none"}, {}},
+    });
+
+    // Out of Holiday into Paris: b keeps only its title's "paris".
+    moveAssetsBetweenFolders(lib(), {b}, holiday.id, paris.id);
+    renameOrMoveFolder(lib(), paris.id, "Rome", std::nullopt);
+    described.description = "Winter in Oslo";
+    updateFolderProperties(lib(), holiday.id, described);
+    deleteFolder(lib(), xy.id);
+    const auto changed = std::vector<Case>{
+        {"holiday", std::nullopt, {a}},
+        {"paris", std::nullopt, {b}},
+        {"rome", folders, {a, b}},
+        {"lisbon", std::nullopt, {}},
+        {"oslo rome", std::nullopt, {a}},
+        {"xy", std::nullopt, {}},
+    };
+    expectFound(changed);
+    // A rebuild, and a library indexed before folders had an index of their own, give the same.
+    call<Unit>(kRebuildIndex);
+    expectFound(changed);
+    lib().db().exec("DROP TRIGGER folders_search_added; DROP TRIGGER folders_search_changed;"
+                    "DROP TRIGGER folders_search_removed; DROP TABLE asset_search_folders;");
+    lib().db().exec(("PRAGMA user_version = " + std::to_string(currentSchemaVersion() - 1)).c_str());
+    migrate(lib().db());
+    expectFound(changed);
+    renameOrMoveFolder(lib(), holiday.id, "Travels", std::nullopt);
+    expectFound({{"travels oslo", std::nullopt, {a}}, {"holiday", std::nullopt, {}}});
 }
 
 } // namespace
