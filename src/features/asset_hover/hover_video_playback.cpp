@@ -180,10 +180,14 @@ void HoverVideoPlayback::togglePlay()
 {
     if (!m_follow.player())
         return;
-    if (m_follow.player()->playing())
-        m_follow.player()->pause();
-    else
+    // A pause made while a scrub is still settling must not be undone by the scrub's end.
+    const bool play = !m_follow.player()->playing();
+    if (m_scrubber)
+        m_scrubber->setResumeWhenDone(play);
+    if (play)
         m_follow.player()->play();
+    else
+        m_follow.player()->pause();
 }
 
 void HoverVideoPlayback::stopPlayer()

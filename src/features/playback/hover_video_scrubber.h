@@ -31,6 +31,12 @@ public:
     // Return at once.
     void request(double seconds);
     void end();
+    // The user chose to play or pause while a scrub runs: its end resumes only after a play.
+    void setResumeWhenDone(bool resume)
+    {
+        if (m_active)
+            m_wasPlaying = resume;
+    }
     // Ignores every later call and never resumes the player.
     void dispose();
 

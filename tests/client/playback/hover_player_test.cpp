@@ -319,6 +319,33 @@ private slots:
         QVERIFY(!scrubber.active());
     }
 
+    // A pause the user makes while the scrub still runs stands when the scrub ends; a play made
+    // then resumes as before.
+    void aPauseDuringAScrubIsKept_data()
+    {
+        QTest::addColumn<bool>("pausedByUser");
+        QTest::newRow("paused") << true;
+        QTest::newRow("played again") << false;
+    }
+    void aPauseDuringAScrubIsKept()
+    {
+        QFETCH(bool, pausedByUser);
+        QStringList calls;
+        bool isPlaying = true;
+        HoverVideoScrubber scrubber({.isPlaying = [&] { return isPlaying; },
+                                     .pause = [&]() -> QCoro::Task<void> { calls << "pause"; isPlaying = false; co_return; },
+                                     .play = [&]() -> QCoro::Task<void> { calls << "play"; isPlaying = true; co_return; },
+                                     .seek = [&](double) -> QCoro::Task<void> { calls << "seek"; co_return; },
+                                     .onError = [&](const QString &e) { calls << "error " + e; }},
+                                    m_clock);
+        scrubber.request(1);
+        m_clock->advance(HoverVideoScrubber::kSeekSlotMs);
+        scrubber.setResumeWhenDone(!pausedByUser);
+        scrubber.end();
+        QCOMPARE(calls, pausedByUser ? QStringList({"pause", "seek"}) : QStringList({"pause", "seek", "play"}));
+        QVERIFY(!scrubber.active());
+    }
+
     void aFailedSeekEndsTheScrub()
     {
         QStringList calls;

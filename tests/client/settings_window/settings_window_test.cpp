@@ -7,6 +7,8 @@
 #include "api/backup.h"
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/user_errors.h"
+#include "bridge/engine_errors.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"
@@ -604,6 +606,46 @@ private slots:
         QCOMPARE(toasts.last().first().toString(),
                  fillMessage(text(QStringLiteral("backupRestoreDone")), {{QStringLiteral("count"), QStringLiteral("0")}}));
         QVERIFY(closeWindow());
+    }
+
+    // A refused change: the wrong current password has its own line; any other refusal says
+    // the change failed and why, in the user's words where the engine gave a code.
+    void changeFailuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engineText");
+        QTest::addColumn<QString>("expectedKey");
+        QTest::addColumn<bool>("withReason");
+        for (const char *language : {"en", "fr"}) {
+            const QString l = QString::fromLatin1(language);
+            QTest::addRow("%s wrong password", language) << l << int(EngineErrorCode::wrongPassword) << QStringLiteral("Incorrect password")
+                                                         << QStringLiteral("securityIncorrectCurrent") << false;
+            QTest::addRow("%s another change running", language) << l << int(EngineErrorCode::masterPasswordBusy)
+                                                                 << QStringLiteral("A change is already running")
+                                                                 << QStringLiteral("securityChangeFailed") << true;
+            QTest::addRow("%s no code", language) << l << int(EngineErrorCode::unspecified) << QStringLiteral("the disk is full")
+                                                  << QStringLiteral("securityChangeFailed") << true;
+        }
+    }
+    void changeFailuresSayWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, code);
+        QFETCH(QString, engineText);
+        QFETCH(QString, expectedKey);
+        QFETCH(bool, withReason);
+        m_host.ui.localization()->apply(language);
+        const AppLocalizations &texts = Localization::textsFor(m_host.window.get());
+        const EngineError refusal(engineText, EngineErrorCode(code));
+        const QString said = SecurityPageState::changeFailureText(texts, refusal);
+        QVERIFY2(said.startsWith(texts.text(expectedKey)), qPrintable(said));
+        if (!withReason)
+            QCOMPARE(said, texts.text(expectedKey));
+        else if (code == int(EngineErrorCode::unspecified))
+            QVERIFY2(said.endsWith(engineText), qPrintable(said));
+        else
+            QVERIFY2(said.endsWith(userErrorMessage(texts, refusal, "x")) && !said.contains(engineText), qPrintable(said));
     }
 
     void securityPageSetsChangesAndTurnsOffThePassword_data() { everyPageShows_data(); }

@@ -83,12 +83,19 @@ void SecurityPageState::cancelForm()
 }
 
 // A failure the engine coded gets its sentence in the user's language; else the engine's text.
-QString SecurityPageState::reason(const std::exception &e) const
+QString SecurityPageState::reason(const std::exception &e) const { return reasonText(Localization::textsFor(this), e); }
+
+QString SecurityPageState::reasonText(const AppLocalizations &texts, const std::exception &e)
 {
-    const AppLocalizations &texts = Localization::textsFor(this);
     if (!userErrorKeyOf(failureCode(e)).isEmpty())
         return userErrorMessage(texts, e, "Master password call failed");
     return ::errorText(e);
+}
+
+QString SecurityPageState::changeFailureText(const AppLocalizations &texts, const std::exception &e)
+{
+    return failureCode(e) == EngineErrorCode::wrongPassword ? texts.text(QStringLiteral("securityIncorrectCurrent"))
+                                                            : texts.text(QStringLiteral("securityChangeFailed")) + reasonText(texts, e);
 }
 
 void SecurityPageState::submitSet(const QString &password, const QString &confirmation)
@@ -140,12 +147,8 @@ void SecurityPageState::submitChange(const QString &current, const QString &pass
             auto change = security->changeMasterPassword(old, typed);
             co_await change;
         } catch (const std::exception &e) {
-            if (self) {
-                const AppLocalizations &t = Localization::textsFor(self.data());
-                failure = failureCode(e) == EngineErrorCode::wrongPassword
-                              ? t.text(QStringLiteral("securityIncorrectCurrent"))
-                              : t.text(QStringLiteral("securityChangeFailed")) + self->reason(e);
-            }
+            if (self)
+                failure = changeFailureText(Localization::textsFor(self.data()), e);
         }
         if (!self)
             co_return;

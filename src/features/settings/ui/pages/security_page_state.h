@@ -15,6 +15,8 @@
 
 class LibrarySecurity;
 
+class AppLocalizations;
+
 class SecurityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,10 +58,16 @@ signals:
     // current one too when `current`.
     void clearFields(bool current);
 
+public:
+    // What a refused change says: the current password's own line for a wrong one, otherwise
+    // the change's failure with the engine's reason in the user's words.
+    static QString changeFailureText(const AppLocalizations &texts, const std::exception &e);
+
 private:
     void changed();
     void setBusy(bool busy);
     QString reason(const std::exception &e) const;
+    static QString reasonText(const AppLocalizations &texts, const std::exception &e);
 
     QPointer<SettingsContext> m_context;
     std::shared_ptr<LibrarySecurity> m_security;
