@@ -80,6 +80,14 @@ Item {
                     label: "Landmark"
                     action: () => dockState.beginLandmarkDraft()
                 }
+                // In place of the Event button's icon while a creation runs.
+                QuontaBusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    running: dockState.busy
+                    visible: dockState.busy
+                }
                 QuontaButton {
                     objectName: "timelineEventButton"
                     enabled: !dockState.busy
@@ -91,15 +99,6 @@ Item {
                     icon: dockState.busy ? "" : "add"
                     label: "Event"
                     action: () => { if (!dockState.busy) dockState.createPointAtPlayhead() }
-                    QuontaBusyIndicator {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 6
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 14
-                        height: 14
-                        running: dockState.busy
-                        visible: dockState.busy
-                    }
                 }
             }
         }
