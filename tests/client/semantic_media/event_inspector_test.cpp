@@ -7,9 +7,17 @@
 #include "event_inspector_panel.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "widgets/qml_dialog.h"
+#include "../widgets/offscreen_stage.h"
+#include "support/screenshots.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 
 namespace {
 
@@ -242,6 +250,29 @@ private slots:
         f.inspector.deleteEvent();
         QTRY_VERIFY(!f.scope.contextualSelection()->state());
         QVERIFY(!f.inspector.shown());
+    }
+
+    // The panel as the details pane shows it, read-only and in its editor; pictures go to
+    // QUONTA_SHOT_DIR. A manual event offers its edit and delete, its editor the interval's two
+    // fields side by side.
+    void drawn()
+    {
+        Fixture f;
+        OffscreenStage stage;
+        QVERIFY(stage.open(QSize(340, 640)));
+        QQuickItem *panel = stage.place("import Quonta.SemanticMedia\nEventInspectorPanel { anchors.fill: parent }");
+        QVERIFY(panel);
+        panel->setProperty("scope", QVariant::fromValue(&f.scope));
+        TemporalEvent walk = makeEvent(TemporalExtent::interval(12'500'000, 75'250'000), QStringLiteral("Walk to the harbour"));
+        walk.preferredSyncLandmarkId = QStringLiteral("l1");
+        f.show(walk, {makeLandmark("l1", "sync", QStringLiteral("Peak"), 42'120'000), makeLandmark("l2", "marker", std::nullopt, 50'000'000)});
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(testsupport::saveShot(stage.window(), QStringLiteral("event-inspector-view.png")));
+        auto *shown = panel->property("inspector").value<EventInspectorPanelState *>();
+        QVERIFY(shown);
+        shown->edit();
+        QTRY_VERIFY(shown->editing());
+        QVERIFY(testsupport::saveShot(stage.window(), QStringLiteral("event-inspector-edit.png")));
     }
 };
 
