@@ -2637,6 +2637,44 @@ class Flow:
             escape_to_grid(win, before, (g[0], g[1], g[2], g[3]))
             return "board %s holds %d items, one dragged from %s; the landing says %r; the grid's card opens it" % (
                 board[:8], len(moved), placed[0][1:], line[5])
+        def timeline_event():
+            """Beta features on (the boards step stored them): a video made by ffmpeg imported
+            from a folder of its own, opened with a double click; under it the time line, whose
+            "Event" asks for a label; one typed and "Create": the library holds the point event,
+            the track shows it and the details pane shows its inspector."""
+            win = state["win"]
+            lib = library()
+            folder = os.path.join(self.tmp, "moving", "clips")
+            os.makedirs(folder, exist_ok=True)
+            video = os.path.join(folder, "walk.mp4")
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240:d=6:r=25",
+                            "-c:v", "mpeg4", "-q:v", "4", "-pix_fmt", "yuv420p", video], check=True, timeout=60)
+            rest(win)
+            self.import_folder(win, folder, empty=False)
+            self.wait_rows(lib, "the imported video", "deleted_at IS NULL AND filename = 'walk.mp4'", 1)
+            rest(win)
+            g = self.grid_rect(win)
+            # Newest first: the video's card leads the grid.
+            d.double_click(g[0] + 80, g[1] + 130)
+            button = self.settled_item(win, "timelineEventButton", timeout=STEP_TIMEOUT)
+            self.wait_still("the time line under the video")
+            self.save_picture("%02d-timeline-dock" % self.step_no)
+            d.click(*self.middle(button))
+            self.wait_still("the label prompt")
+            self.save_picture("%02d-timeline-label-prompt" % self.step_no)
+            d.type("Kick-off")
+            d.click(*self.middle(self.settled_item(win, "confirmButton")))
+            events = lambda: self.query(lib, "SELECT label FROM temporal_events WHERE label = 'Kick-off'")
+            wait_until("the event in the library", STEP_TIMEOUT, lambda: events() or None)
+            self.find_item(win, "timelineEvent")
+            title = self.find_item(win, "eventInspectorTitle", text="Kick-off")
+            self.wait_still("the event's inspector")
+            self.save_picture("%02d-timeline-event-inspector" % self.step_no)
+            d.key("Escape")
+            wait_until("the detail view to close", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "timelineEventButton" for i in self.scene(win)), interval=0.3)
+            return "the point event %r is stored, on the track, and its inspector reads %r" % (events()[0][0], title[5])
+
         def batch_rename():
             """Ctrl+click three cards, right-click, "Rename": the rename dialog; "Build a pattern",
             a pattern typed; the preview lists three names from the engine; Rename: the files,
@@ -2776,7 +2814,7 @@ class Flow:
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
                 ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
-                ("hover-media", hover_media))
+                ("hover-media", hover_media), ("timeline-event", timeline_event))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -25,6 +25,7 @@ import Quonta.LibraryPanel
 import Quonta.MediaTools
 import Quonta.Localization
 import Quonta.Routing
+import Quonta.SemanticMedia
 import Quonta.Settings
 import Quonta.Shell
 import Quonta.Shortcuts
@@ -564,12 +565,22 @@ Item {
             editRule: ruleId => ruleEditorOpener.open(ruleId) // qmllint disable unqualified
         }
     }
-    // The right pane: the selected asset's details.
+    // The right pane: the selected asset's details, or the inspector of the time line's event.
     Component {
         id: assetDetails
-        AssetDetailsPanel {
-            scope: Shell.scope
-            dialogs: Shell.dialogs
+        Item {
+            AssetDetailsPanel {
+                anchors.fill: parent
+                visible: !eventInspector.shown
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
+            EventInspectorPanel {
+                id: eventInspector
+                anchors.fill: parent
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
         }
     }
     // Over the details panel's top; it lets every click through to the panel.

@@ -22,6 +22,12 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/settings/release_feature_visibility.h"
+#include "core/settings/settings_scope.h"
+#include "features/semantic_media/logic/semantic_media_providers.h"
+#include "features/semantic_media/timeline/dock/semantic_timeline_dock.h"
+#include "features/semantic_media/timeline/temporal_event_mutation.h"
 #include "detail_media_playback.h"
 #include "font_preview_state.h"
 #include "pdf_download.h"
@@ -42,6 +48,8 @@
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
 #include "mpv_player.h"
+#include "features/playback/playback_scope.h"
+#include "features/playback/detail_player_service.h"
 #include "presentation_controller.h"
 #include "support/screenshots.h"
 #include "support/library_database.h"
@@ -629,6 +637,73 @@ private slots:
     }
 
     // Derived assets that cannot show through their source say why (English only).
+    // With beta features on a video shows its time line under the picture, on the player's
+    // axis: the clip cut from it and an event made through the actions; a click on the event
+    // makes it what the details pane inspects. With them off the video fills the view.
+    void aVideoShowsItsTimelineWithBetaFeatures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<qint64>("durationUs");
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("English") << "en" << m_long << qint64(4'000'000) << "Clip 1.000-2.000 s";
+        QTest::newRow("French") << "fr" << m_video << qint64(2'000'000) << "";
+    }
+    void aVideoShowsItsTimelineWithBetaFeatures()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, video);
+        QFETCH(qint64, durationUs);
+        QFETCH(QString, clip);
+        m_stage.ui().localization()->apply(language);
+        auto *visibility = SettingsScope::of(*m_scope).desktopReleaseFeatureVisibilityProvider();
+        quonta::waitFor(visibility->setBetaFeaturesEnabled(false));
+        open(video);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->status(), AssetDisplayViewState::Status::Shown, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        QVERIFY(!named("semanticTimelineDock"));
+        QQuickItem *content = named("assetDisplayContent");
+        QCOMPARE(content->y() + content->height(), m_view->height());
+
+        quonta::waitFor(visibility->setBetaFeaturesEnabled(true));
+        QTRY_VERIFY_WITH_TIMEOUT(named("semanticTimelineDock"), kWait);
+        QQuickItem *dock = named("semanticTimelineDock");
+        // The media ends where the time line begins.
+        QQuickItem *band = named("assetDisplayTimeline");
+        QVERIFY(band && band->height() > 0);
+        QCOMPARE(content->y() + content->height(), band->y());
+        QCOMPARE(band->y() + band->height(), m_view->height());
+        auto *timeline = dock->property("timeline").value<SemanticTimelineDockState *>();
+        QVERIFY(timeline);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(timeline->playerDurationUs() - durationUs) < 100'000, kWait);
+
+        auto &actions = SemanticMediaScope::of(*m_scope).semanticMediaActionsProvider();
+        const TemporalEventAggregate made = quonta::waitFor(actions.createEventBundle(
+            video, buildManualEventBundle(video, TemporalExtent::interval(500'000, 1'500'000), QStringLiteral("Intro"))));
+        QTRY_VERIFY_WITH_TIMEOUT(named("timelineEvent"), kWait);
+        QCOMPARE(timeline->clips().isEmpty() ? QString() : timeline->clips().first().text, clip);
+        QQuickItem *event = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("timelineEvent")
+                    && child->property("modelData").value<TimelineEventBand>().id == made.event.id)
+                    event = child;
+                walk(child);
+            }
+        };
+        walk(dock);
+        QVERIFY(event);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, event->mapToScene(QPointF(event->width() / 2, event->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(m_scope->contextualSelection()->state()
+                                     && std::holds_alternative<TemporalEventContextualSelection>(*m_scope->contextualSelection()->state()),
+                                 kWait);
+        QTRY_VERIFY(named("timelineLandmarkButton"));
+        shoot(QStringLiteral("timeline"));
+        m_scope->contextualSelection()->clear();
+        quonta::waitFor(visibility->setBetaFeaturesEnabled(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!named("semanticTimelineDock"), kWait);
+    }
+
     void derivedStates_data()
     {
         QTest::addColumn<QString>("which");

@@ -409,6 +409,14 @@ private slots:
         QTest::newRow("region deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
                                          << QVariantMap{{"title", "Delete region?"}, {"confirmLabel", "Delete"}} << "cancelButton"
                                          << QVariantList{};
+        QTest::newRow("timeline event label") << "Quonta.Widgets" << "GlassInputDialog"
+                                              << QVariantMap{{"title", "Point Event"}, {"hintText", "Label"}, {"confirmLabel", "Create"}}
+                                              << "cancelButton" << QVariantList{};
+        QTest::newRow("event deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
+                                        << QVariantMap{{"title", "Delete Event?"},
+                                                       {"message", "This removes the persisted Event from the timeline."},
+                                                       {"confirmLabel", "Delete"}}
+                                        << "cancelButton" << QVariantList{};
         QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
                                          << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
                                          << "pluginPreviewTag" << QVariantList{};

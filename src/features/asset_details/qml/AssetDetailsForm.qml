@@ -3,6 +3,7 @@ import QtQuick
 import Quonta.Core
 import Quonta.Localization
 import Quonta.AssetDetails
+import Quonta.Theme
 
 // The Properties section: the banners, then title, filename, linked assets, description,
 // notes, AI prompt, a field per super tag group and links, as the settings and the rules fired on view allow. A missing
@@ -13,6 +14,8 @@ Column {
     required property AssetDetailsPanelState details
     property AppScope scope: null
     readonly property var texts: Localization.current
+    // The focused text field's accent: the panel's, made legible on the theme.
+    readonly property color accent: form.details.legibleAccent(form.details.accent.valid ? form.details.accent : Theme.colorScheme.primary, Theme.isDark)
 
     spacing: 12
     topPadding: 4
@@ -44,6 +47,7 @@ Column {
         value: form.details.title
         assetId: form.details.assetId
         editable: form.details.isEditable
+        accent: form.accent
         onCommitted: (assetId, text, shown, context) => form.details.commitText("title", assetId, text, shown)
     }
     DebouncedTextField {
@@ -55,6 +59,7 @@ Column {
         value: form.details.filenameStem
         assetId: form.details.assetId
         editable: form.details.isEditable
+        accent: form.accent
         context: form.details.extension
         onCommitted: (assetId, text, shown, extension) => form.details.commitFilename(assetId, text, shown, extension)
     }
@@ -74,6 +79,7 @@ Column {
         value: form.details.description
         assetId: form.details.assetId
         editable: form.details.isEditable
+        accent: form.accent
         onCommitted: (assetId, text, shown, context) => form.details.commitText("description", assetId, text, shown)
     }
     DebouncedTextField {
@@ -86,6 +92,7 @@ Column {
         value: form.details.notes
         assetId: form.details.assetId
         editable: form.details.isEditable
+        accent: form.accent
         onCommitted: (assetId, text, shown, context) => form.details.commitText("notes", assetId, text, shown)
     }
     DebouncedTextField {
@@ -98,6 +105,7 @@ Column {
         value: form.details.aiPrompt
         assetId: form.details.assetId
         editable: form.details.isEditable
+        accent: form.accent
         onCommitted: (assetId, text, shown, context) => form.details.commitText("ai_prompt", assetId, text, shown)
     }
     AssetTagsDisplayState {

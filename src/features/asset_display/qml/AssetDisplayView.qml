@@ -29,6 +29,8 @@ FocusScope {
     property bool pointerOverHud: false
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
+    // With beta features on, a video or a sound shows its time line under the media.
+    readonly property real timelineHeight: timelineHost.shown && viewState.status === AssetDisplayViewState.Shown ? 196 : 0
     // A right click on the shown asset, `position` in the window: the window's asset menu
     // answers it. PDFs and web links bring their own; a text file's tile has none, so it gets it.
     signal menuRequested(string assetId, point position)
@@ -59,6 +61,12 @@ FocusScope {
         assetId: viewState.status === AssetDisplayViewState.Shown ? viewState.shownId : ""
         sourceWidth: viewState.pixelWidth
         sourceHeight: viewState.pixelHeight
+    }
+
+    SemanticTimelineHost {
+        id: timelineHost
+        scope: view.scope
+        mimeType: viewState.mimeType
     }
 
     // The detail view's keys: the steps in the loaded page, the player's play, pause and seek,
@@ -133,6 +141,7 @@ FocusScope {
         objectName: "assetDisplayContent"
         anchors.fill: parent
         anchors.topMargin: viewState.isWebLink ? 0 : 40
+        anchors.bottomMargin: view.timelineHeight
 
         // Over a picture that can be dragged out the pointer is the click cursor; over any
         // other kind, whatever lies under it.
@@ -191,6 +200,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: view.timelineHeight
         height: 180
         hoverEnabled: true
         acceptedButtons: Qt.NoButton
@@ -205,7 +215,7 @@ FocusScope {
         id: hud
         objectName: "assetDisplayHud"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: view.hudVisible ? view.height - 32 - height : view.height + 300
+        y: view.hudVisible ? view.height - view.timelineHeight - 32 - height : view.height + 300
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         visible: view.hudVisible || y < view.height
         active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
@@ -224,8 +234,34 @@ FocusScope {
     MediaToolHud {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 32
+        anchors.bottomMargin: 32 + view.timelineHeight
         host: regionToolHost
+    }
+
+    Loader {
+        id: timeline
+        objectName: "assetDisplayTimeline"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: view.timelineHeight
+        active: view.timelineHeight > 0
+        // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
+        sourceComponent: Rectangle {
+            color: Colors.withAlpha(Theme.current.sidebarColor, 0.92)
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Colors.withAlpha(Theme.current.primaryTextColor, 0.12)
+            }
+            SemanticTimelineDock {
+                anchors.fill: parent
+                anchors.topMargin: 1
+                scope: view.scope // qmllint disable unqualified
+                dialogs: view.dialogs // qmllint disable unqualified
+                assetId: viewState.shownId // qmllint disable unqualified
+            }
+        }
     }
 
     // Presentation mode over the whole window; the detail player resumes after it.

@@ -1,0 +1,239 @@
+#include "event_inspector_panel.h"
+
+#include "core/providers/app_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/utils/app_exception.h"
+#include "features/semantic_media/logic/semantic_media_providers.h"
+#include "features/semantic_media/timeline/temporal_event_mutation.h"
+#include "widgets/qml_dialog.h"
+#include "semantic_message_bar.h"
+
+EventInspectorPanelState::EventInspectorPanelState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
+
+EventInspectorPanelState::~EventInspectorPanelState() = default;
+
+AppScope *EventInspectorPanelState::scope() const
+{
+    return m_scope;
+}
+
+void EventInspectorPanelState::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    disconnect(m_selectionWatch);
+    m_scope = scope;
+    if (m_scope)
+        m_selectionWatch = connect(m_scope->contextualSelection(), &ContextualSelectionNotifier::stateChanged, this,
+                                   &EventInspectorPanelState::followSelection);
+    emit scopeChanged();
+    followSelection();
+}
+
+DialogHost *EventInspectorPanelState::dialogs() const
+{
+    return m_dialogs;
+}
+
+void EventInspectorPanelState::setDialogs(DialogHost *dialogs)
+{
+    if (m_dialogs == dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
+void EventInspectorPanelState::followSelection()
+{
+    std::optional<TemporalEventAggregate> next;
+    if (m_scope && m_scope->contextualSelection()->state())
+        if (const auto *e = std::get_if<TemporalEventContextualSelection>(&*m_scope->contextualSelection()->state()))
+            next = e->aggregate;
+    const bool sameEvent = next && m_aggregate && next->event.id == m_aggregate->event.id
+                           && next->event.revision == m_aggregate->event.revision;
+    m_aggregate = next;
+    if (!sameEvent) {
+        m_editing = false;
+        loadControllers();
+    }
+    publish();
+}
+
+void EventInspectorPanelState::loadControllers()
+{
+    m_label = m_point = m_start = m_end = QString();
+    if (!m_aggregate)
+        return;
+    const TemporalEvent &e = m_aggregate->event;
+    m_label = e.label.value_or(QString());
+    e.extent.visit([this](const TemporalExtent_Point &p) { m_point = microsecondsToSecondsText(p.atUs); },
+                   [this](const TemporalExtent_Interval &i) {
+                       m_start = microsecondsToSecondsText(i.startUs);
+                       m_end = microsecondsToSecondsText(i.endUs);
+                   });
+}
+
+EventInspectorPresentation EventInspectorPanelState::presentation() const
+{
+    return m_aggregate ? EventInspectorPresentation::fromAggregate(*m_aggregate) : EventInspectorPresentation{};
+}
+
+QList<InspectorRow> EventInspectorPanelState::semanticsRows() const
+{
+    return m_aggregate ? presentation().semanticsRows(m_aggregate->event) : QList<InspectorRow>();
+}
+
+QString EventInspectorPanelState::landmarksTitle() const
+{
+    return QStringLiteral("Landmarks · %1").arg(m_aggregate ? m_aggregate->landmarks.size() : 0);
+}
+
+void EventInspectorPanelState::setLabelText(const QString &text)
+{
+    m_label = text;
+    publish();
+}
+
+void EventInspectorPanelState::setPointText(const QString &text)
+{
+    m_point = text;
+    publish();
+}
+
+void EventInspectorPanelState::setStartText(const QString &text)
+{
+    m_start = text;
+    publish();
+}
+
+void EventInspectorPanelState::setEndText(const QString &text)
+{
+    m_end = text;
+    publish();
+}
+
+void EventInspectorPanelState::edit()
+{
+    if (!manual())
+        return;
+    m_editing = true;
+    publish();
+}
+
+void EventInspectorPanelState::cancel()
+{
+    loadControllers();
+    m_editing = false;
+    publish();
+}
+
+void EventInspectorPanelState::save()
+{
+    if (m_busy || !m_aggregate || !manual())
+        return;
+    const QString label = m_label.trimmed();
+    if (label.isEmpty()) {
+        showMessage(QStringLiteral("Event label is required"));
+        return;
+    }
+    std::optional<TemporalExtent> extent;
+    if (point()) {
+        if (const auto at = secondsTextToMicroseconds(m_point))
+            extent = TemporalExtent::point(*at);
+    } else {
+        const auto start = secondsTextToMicroseconds(m_start);
+        const auto end = secondsTextToMicroseconds(m_end);
+        if (start && end && *end >= *start)
+            extent = TemporalExtent::interval(*start, *end);
+    }
+    if (!extent) {
+        showMessage(QStringLiteral("Enter valid timing; interval start must be before end"));
+        return;
+    }
+    saveEvent(*m_aggregate, *extent, label);
+}
+
+void EventInspectorPanelState::deleteEvent()
+{
+    if (m_busy || !m_aggregate || !manual())
+        return;
+    confirmAndDelete(*m_aggregate);
+}
+
+bool EventInspectorPanelState::stillShows(const QString &eventId) const
+{
+    return m_aggregate && m_aggregate->event.id == eventId;
+}
+
+QCoro::Task<void> EventInspectorPanelState::saveEvent(TemporalEventAggregate aggregate, TemporalExtent extent, QString label)
+{
+    QPointer<EventInspectorPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    if (!scope)
+        co_return;
+    setBusy(true);
+    try {
+        const TemporalEvent updated = co_await SemanticMediaScope::of(*scope).semanticMediaActionsProvider().updateEvent(
+            aggregate.event.assetId, buildEventUpdate(aggregate.event, extent, label));
+        if (self && scope && self->stillShows(aggregate.event.id)) {
+            self->m_editing = false;
+            scope->contextualSelection()->select(TemporalEventContextualSelection{replaceAggregateEvent(aggregate, updated)});
+        }
+    } catch (const std::exception &e) {
+        if (self && self->stillShows(aggregate.event.id))
+            self->showMessage(QStringLiteral("Could not update Event: ") + errorText(e));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<void> EventInspectorPanelState::confirmAndDelete(TemporalEventAggregate aggregate)
+{
+    QPointer<EventInspectorPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    QPointer<DialogHost> dialogs = m_dialogs;
+    if (!scope || !dialogs)
+        co_return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Delete Event?"));
+    properties.insert(QStringLiteral("message"), QStringLiteral("This removes the persisted Event from the timeline."));
+    properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Delete"));
+    properties.insert(QStringLiteral("cancelLabel"), QStringLiteral("Cancel"));
+    properties.insert(QStringLiteral("isDestructive"), true);
+    const QVariant answer = co_await dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    if (!answer.toBool() || !self || !scope || !self->stillShows(aggregate.event.id) || self->m_busy)
+        co_return;
+    self->setBusy(true);
+    try {
+        const bool deleted = co_await SemanticMediaScope::of(*scope).semanticMediaActionsProvider().deleteEvent(
+            aggregate.event.assetId, aggregate.event.id);
+        if (deleted && self && scope && self->stillShows(aggregate.event.id)) {
+            if (scope->selectedAsset()->hasSelection())
+                scope->contextualSelection()->select(AssetContextualSelection{});
+            else
+                scope->contextualSelection()->clear();
+        }
+    } catch (const std::exception &e) {
+        if (self && self->stillShows(aggregate.event.id))
+            self->showMessage(QStringLiteral("Could not delete Event: ") + errorText(e));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void EventInspectorPanelState::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    publish();
+}
+
+void EventInspectorPanelState::showMessage(const QString &message)
+{
+    showSemanticMessage(*this, "[EventInspector]", message);
+    emit messageShown(message);
+}
