@@ -1,5 +1,8 @@
 #include "animated_palette_background_state.h"
 
+#include "core/providers/palette_source.h"
+#include "core/providers/provider.h"
+
 #include "core/providers/app_scope.h"
 #include "palette_backdrop.h"
 
@@ -51,8 +54,9 @@ void AnimatedPaletteBackgroundState::watch()
     disconnect(m_paletteConnection);
     m_palette.reset();
     if (m_scope && m_scope->library() && !m_assetId.isEmpty()) {
-        m_palette = AssetPalettes::of(*m_scope).assetPaletteProvider().get(m_assetId);
-        m_paletteConnection = connect(m_palette.get(), &AsyncProviderBase::stateChanged, this, &AnimatedPaletteBackgroundState::readColors);
+        m_palette = PaletteSource::colorsOf(*m_scope, m_assetId);
+        if (m_palette)
+            m_paletteConnection = connect(m_palette.get(), &AsyncProviderBase::stateChanged, this, &AnimatedPaletteBackgroundState::readColors);
     }
     readColors();
 }

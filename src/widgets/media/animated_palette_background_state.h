@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "features/asset_grid/rules/grid_shared_palette.h"
 
 #include <QColor>
 #include <QList>
@@ -12,6 +11,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+template<class T>
+class AsyncProvider;
 
 class AppScope;
 
@@ -68,7 +70,7 @@ private:
 
     AppScope *m_scope = nullptr;
     QString m_assetId;
-    std::shared_ptr<AssetPalettes::ColorsProvider> m_palette;
+    std::shared_ptr<AsyncProvider<QList<QColor>>> m_palette;
     QMetaObject::Connection m_paletteConnection;
     QList<QColor> m_colors;
     PropertyNotifier m_notifier;

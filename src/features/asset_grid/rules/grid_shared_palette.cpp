@@ -1,5 +1,7 @@
 #include "grid_shared_palette.h"
 
+#include "core/providers/palette_source.h"
+
 #include "api/colors.h"
 #include "core/library/library_scope.h"
 #include "core/pictures/pictures_scope.h"
@@ -116,6 +118,15 @@ QColor dominantOf(const QString &assetId, const QList<QColor> &colors)
     return AssetPalette::pickDominantAssetColor(colors).value_or(AssetPalette::fallbackDominantColor(assetId));
 }
 
+} // namespace
+
+namespace {
+// The kit's palette backdrop reads the palettes through the core, below the features: handed in
+// as the program (or a test) that links the palettes starts.
+const bool kPaletteSourceInstalled = [] {
+    PaletteSource::install([](AppScope &s, const QString &assetId) { return AssetPalettes::of(s).assetPaletteProvider().get(assetId); });
+    return true;
+}();
 } // namespace
 
 AssetPalettes &AssetPalettes::of(AppScope &scope)
