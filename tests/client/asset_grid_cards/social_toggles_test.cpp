@@ -62,6 +62,13 @@ QCoro::Task<bool> failed(QCoro::Task<void> task)
     co_return false;
 }
 
+// Notes in `*failedFlag` whether the toggle failed. A coroutine of its own: a lambda called at
+// once would leave its frame reading captures of a closure already gone.
+QCoro::Task<void> noteFailure(QCoro::Task<void> task, bool *failedFlag)
+{
+    *failedFlag = co_await failed(std::move(task));
+}
+
 } // namespace
 
 class SocialTogglesTest : public QObject {
@@ -111,8 +118,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c.status(), AssetSocialMetadataController::Status::Data, 2000);
         const int loadsBefore = engine.loads;
         bool firstFailed = false, secondFailed = true;
-        auto first = [&]() -> QCoro::Task<void> { firstFailed = co_await failed(c.toggleReaction(QStringLiteral("🔥"))); }();
-        auto second = [&]() -> QCoro::Task<void> { secondFailed = co_await failed(c.toggleReaction(QStringLiteral("👍"))); }();
+        auto first = noteFailure(c.toggleReaction(QStringLiteral("🔥")), &firstFailed);
+        auto second = noteFailure(c.toggleReaction(QStringLiteral("👍")), &secondFailed);
         QTRY_COMPARE_WITH_TIMEOUT(engine.calls.size(), 2, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(firstFailed && !secondFailed, 2000);
         // The refused reaction is gone, the later one stays, and the engine was asked again.
@@ -128,7 +135,7 @@ private slots:
         AssetSocialMetadataController c(QStringLiteral("a"), engine.deps());
         QTRY_COMPARE_WITH_TIMEOUT(c.status(), AssetSocialMetadataController::Status::Data, 2000);
         bool didFail = false;
-        auto run = [&]() -> QCoro::Task<void> { didFail = co_await failed(c.toggleFavorite()); }();
+        auto run = noteFailure(c.toggleFavorite(), &didFail);
         QTRY_VERIFY_WITH_TIMEOUT(didFail, 2000);
         QVERIFY(!c.value().isFavorite);
     }
@@ -140,7 +147,7 @@ private slots:
         AssetSocialMetadataController c(QStringLiteral("a"), engine.deps());
         QTRY_COMPARE_WITH_TIMEOUT(c.status(), AssetSocialMetadataController::Status::Data, 2000);
         bool didFail = false;
-        auto run = [&]() -> QCoro::Task<void> { didFail = co_await failed(c.toggleReaction(QStringLiteral("🎉"))); }();
+        auto run = noteFailure(c.toggleReaction(QStringLiteral("🎉")), &didFail);
         QVERIFY(didFail);
         QCOMPARE(c.value().reactions.size(), 3);
         QVERIFY(engine.calls.isEmpty());
