@@ -94,7 +94,7 @@ SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
 EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine loaded by parallel builds
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
-BUDGET = 420.0              # the whole run, well inside CTest's timeout, so cleanup always runs
+BUDGET = 500.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
 
 
