@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 
@@ -171,9 +172,12 @@ private slots:
         state->setValue(QStringLiteral("Summer"));
         QVERIFY(state->canApply());
         QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        // The dialog closes once the edit is through, and its state goes with it.
+        const QPointer<BatchTextEditDialogState> open(state);
         tap(overlayItem("batchTextApply"));
         for (int i = 0; i < 3; ++i)
-            QTRY_VERIFY2_WITH_TIMEOUT(stored(m_ids[i]).title == std::optional<QString>(QStringLiteral("Summer")), qPrintable(state->errorText()), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(stored(m_ids[i]).title == std::optional<QString>(QStringLiteral("Summer")),
+                                      qPrintable(open ? open->errorText() : QString()), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 3000);
         QCOMPARE(shown.first().first().toString(), QStringLiteral("Updated 3 assets"));
         QTRY_COMPARE_WITH_TIMEOUT(batch()->titleValue(), QStringLiteral("Summer"), 5000);

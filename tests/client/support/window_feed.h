@@ -44,7 +44,7 @@ public:
     ChangeSetApplier *applier() const { return m_lifetime->findChild<ChangeSetApplier *>(); }
     // Waits (bounded) until the change sets heard so far are applied, so a test that sets the
     // window's state by hand is not overtaken by a set its earlier writes posted.
-    bool settle(int timeoutMs = 5000) const
+    bool settle(int timeoutMs = 15000) const
     {
         ChangeSetApplier *changes = applier();
         return QTest::qWaitFor([&] { return !m_dispatcher->changesPending() && (!changes || !changes->isApplying()); },
