@@ -2105,6 +2105,18 @@ class Flow:
             rest(win)
             return "picker at %s; one reference link made, Undo at %s took it away" % (self.middle(card), undo)
 
+        def rail_link_button(win):
+            """The rail's Linked tab opened once the rail has read the asset and stands still,
+            and its link button: a click made while the rail still reads or lays itself out
+            lands on a tab that is rebuilt or moves, and the rail stays on Related."""
+            def read():
+                names = {i[0] for i in self.scene(win)}
+                return bool(names & {"contextRailEmpty", "contextRailList", "contextRailFailed"}) or None
+            wait_until("the rail to read the asset", STEP_TIMEOUT, read)
+            self.wait_still("the detail view")
+            d.click(*self.middle(self.settled_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)))
+            return self.settled_item(win, "contextRailLinkButton", timeout=STEP_TIMEOUT)
+
         def rail_link_undo():
             """The rail beside an open picture: its Linked tab's link button, the menu's "Add
             versions…", a card picked in the picker and saved; the link is in the library and
@@ -2117,10 +2129,7 @@ class Flow:
             g = self.grid_rect(win)
             grid = (g[0], g[1], g[2], g[3])
             d.double_click(g[0] + 80, g[1] + 130)
-            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
-            self.wait_still("the detail view")
-            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
-            d.click(*self.middle(self.settled_item(win, "contextRailLinkButton")))
+            d.click(*self.middle(rail_link_button(win)))
             d.click(*self.middle(self.find_item(win, "contextMenuRow_link_add_version", timeout=10)))
             card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
             self.save_picture("%02d-rail-link-picker" % self.step_no)
@@ -2156,10 +2165,7 @@ class Flow:
             links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'version'")[0][0]
             shown, versions = listed(), links()
             d.double_click(g[0] + 80, g[1] + 130)
-            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
-            self.wait_still("the detail view")
-            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
-            d.click(*self.middle(self.settled_item(win, "contextRailLinkButton")))
+            d.click(*self.middle(rail_link_button(win)))
             d.click(*self.middle(self.find_item(win, "contextMenuRow_link_add_version", timeout=10)))
             card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
             d.click(*self.middle(card))
@@ -2185,10 +2191,8 @@ class Flow:
             hidden = listed()
             # Unlinked, the child is back and the grid is as it was.
             d.double_click(g[0] + 80, g[1] + 130)
-            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
-            self.wait_still("the detail view")
-            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
-            tile = self.settled_item(win, "contextRailTile")
+            rail_link_button(win)
+            tile = self.settled_item(win, "contextRailTile", timeout=STEP_TIMEOUT)
             d.right_click(*self.middle(tile))
             d.click(*self.middle(self.find_item(win, "contextMenuRow_relationship_unlink", timeout=10)))
             wait_until("the version unlinked and listed again", STEP_TIMEOUT,

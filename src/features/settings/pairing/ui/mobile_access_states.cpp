@@ -22,6 +22,19 @@ namespace {
 const QString kEnabledKey = QStringLiteral("library.security.mobile_access_enabled");
 const QString kTokenKey = QStringLiteral("library.security.mobile_access_token");
 
+// What the view drops, the server forgets if it can: a failed cancel shows nothing, since the
+// invitation runs out on its own.
+QCoro::Task<void> cancelQuietly(QPointer<MobilePairingV2AdminClient> admin, QString invitationId)
+{
+    if (!admin)
+        co_return;
+    try {
+        auto cancel = admin->cancelInvitation(invitationId);
+        co_await cancel;
+    } catch (const std::exception &) {
+    }
+}
+
 std::function<std::optional<QString>()> &lanFinder()
 {
     static std::function<std::optional<QString>()> finder = findLanAddress;
@@ -248,11 +261,7 @@ PairingViewState::~PairingViewState()
             admin->stopWatching();
             [](MobilePairingV2AdminClient *client, QString invitationId) -> QCoro::Task<void> {
                 std::unique_ptr<MobilePairingV2AdminClient> owned(client);
-                try {
-                    auto cancel = client->cancelInvitation(invitationId);
-                    co_await cancel;
-                } catch (const std::exception &) {
-                }
+                co_await cancelQuietly(client, invitationId);
             }(admin, *id);
             m_admin = nullptr;
         }
@@ -444,13 +453,7 @@ void PairingViewState::dropInvitation()
     changed();
     if (!id || !m_admin)
         return;
-    [](QPointer<MobilePairingV2AdminClient> admin, QString invitationId) -> QCoro::Task<void> {
-        try {
-            auto cancel = admin->cancelInvitation(invitationId);
-            co_await cancel;
-        } catch (const std::exception &) {
-        }
-    }(m_admin, *id);
+    cancelQuietly(m_admin, *id);
 }
 
 void PairingViewState::cancelInvitation()
@@ -467,30 +470,32 @@ void PairingViewState::copyInvitation()
         clipboard->setText(text);
 }
 
+QCoro::Task<void> PairingViewState::settleDeviceAction(QPointer<PairingViewState> self, QCoro::Task<void> asked)
+{
+    bool ok = true;
+    try {
+        co_await asked;
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        auto load = self->loadDevices();
+        co_await load;
+    } else {
+        self->m_loadFailed = true;
+    }
+    if (self)
+        self->endAction();
+}
+
 void PairingViewState::setDeviceEnabled(const QString &deviceId, bool enabled)
 {
     if (!m_admin)
         return;
     beginAction();
-    [](QPointer<PairingViewState> self, QPointer<MobilePairingV2AdminClient> admin, QString id, bool on) -> QCoro::Task<void> {
-        bool ok = true;
-        try {
-            auto asked = admin->setEnabled(id, on);
-            co_await asked;
-        } catch (const std::exception &) {
-            ok = false;
-        }
-        if (!self)
-            co_return;
-        if (ok) {
-            auto load = self->loadDevices();
-            co_await load;
-        } else {
-            self->m_loadFailed = true;
-        }
-        if (self)
-            self->endAction();
-    }(this, m_admin, deviceId, enabled);
+    settleDeviceAction(this, m_admin->setEnabled(deviceId, enabled));
 }
 
 void PairingViewState::revokeDevice(const QString &deviceId, const QString &displayName)
@@ -513,24 +518,7 @@ void PairingViewState::revokeDevice(const QString &deviceId, const QString &disp
         if (!self || !self->m_admin || !(answer.typeId() == QMetaType::Bool && answer.toBool()))
             co_return;
         self->beginAction();
-        QPointer<MobilePairingV2AdminClient> admin(self->m_admin);
-        bool ok = true;
-        try {
-            auto asked = admin->revoke(id);
-            co_await asked;
-        } catch (const std::exception &) {
-            ok = false;
-        }
-        if (!self)
-            co_return;
-        if (ok) {
-            auto load = self->loadDevices();
-            co_await load;
-        } else {
-            self->m_loadFailed = true;
-        }
-        if (self)
-            self->endAction();
+        co_await settleDeviceAction(self, self->m_admin->revoke(id));
     }(this, deviceId);
 }
 

@@ -181,6 +181,9 @@ private:
     void endAction();
     QCoro::Task<void> initialize();
     QCoro::Task<void> loadDevices();
+    // Waits for a device action, then reads the list again; a refused action marks the list as
+    // failed. The view may go while either runs.
+    static QCoro::Task<void> settleDeviceAction(QPointer<PairingViewState> self, QCoro::Task<void> asked);
     // Drops the shown invitation and cancels it on the server (nothing is shown if that fails).
     void dropInvitation();
 
