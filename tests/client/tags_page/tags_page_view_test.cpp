@@ -24,6 +24,7 @@
 #include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "tag_content_state.h"
+#include "tag_hover_state.h"
 #include "tag_selection_actions.h"
 #include "tag_sidebar_state.h"
 #include "theme/theme_fonts.h"
@@ -457,8 +458,8 @@ private slots:
         QTest::mouseMove(m_host.window.get(), centre(tile(QStringLiteral("Kite"))));
         QTRY_COMPARE_WITH_TIMEOUT(findAll("tagHoverCard").size(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(find("tagHoverName", "text", QStringLiteral("Kite")), kWait);
-        QTest::qWait(300);
-        QVERIFY(!find("tagHoverVideo", "ready", QStringLiteral("true")));
+        // The card read with the setting off names no video to play: the cover shows.
+        QVERIFY(findAll("tagHoverVideo").isEmpty());
         QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("tagHoverCard").isEmpty(), kWait);
         quonta::waitFor(settings->toggleHoverCardPlayVideo(true));
@@ -488,14 +489,22 @@ private slots:
         QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
 
+        // A tag without assets, or any tag with the cards turned off: the hover arms no card.
+        auto hoverOf = [&](const QString &name) {
+            TagHoverController *controller = nullptr;
+            (void)QTest::qWaitFor([&] { return (controller = tile(name)->findChild<TagHoverController *>()) != nullptr; }, kWait);
+            return controller;
+        };
         QTest::mouseMove(m_host.window.get(), centre(tile(QStringLiteral("Amber"))));
-        QTest::qWait(900);
+        TagHoverController *amber = hoverOf(QStringLiteral("Amber"));
+        QVERIFY(amber && !amber->active() && !amber->isOpen());
         QVERIFY(cards().isEmpty());
         QTest::mouseMove(m_host.window.get(), away);
         TagSettingsNotifier *settings = SettingsScope::of(*m_scope).tagSettingsProvider();
         quonta::waitFor(settings->toggleTagHoverCard(false));
         QTest::mouseMove(m_host.window.get(), centre(alps));
-        QTest::qWait(900);
+        TagHoverController *off = hoverOf(QStringLiteral("Alps"));
+        QVERIFY(off && !off->active() && !off->isOpen());
         QVERIFY(cards().isEmpty());
         QTest::mouseMove(m_host.window.get(), away);
         quonta::waitFor(settings->toggleTagHoverCard(true));
