@@ -83,7 +83,7 @@ std::vector<std::string> importReferenced(const std::vector<std::string> &paths)
     return ids;
 }
 
-// One job from plan to end, read every 500 ms; its seconds from the start, or a negative number
+// One job from plan to end, read every 10 ms (finer would measure the reads); its seconds from the start, or a negative number
 // when an item did not succeed.
 double exportJob(const std::vector<std::string> &ids, const fs::path &destination, const json &recipe)
 {
@@ -92,7 +92,7 @@ double exportJob(const std::vector<std::string> &ids, const fs::path &destinatio
     const auto start = Clock::now();
     json job = json::parse(result<std::string>(call("startExportConversion", plan["id"].get<std::string>(), false)));
     while (!job["finished"].get<bool>()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         job = json::parse(result<std::string>(call("readExportConversion", job["id"].get<std::string>())));
     }
     const double seconds = since(start);

@@ -190,8 +190,8 @@ int main(int argc, char **argv)
         auto bare = open(engine, kBareRows);
         if (!builder || !bare)
             return 1;
-        builder->setProperty("editorState", QVariant::fromValue(state.get()));
-        QTest::qWait(200);
+        // The first frame with the rows laid out is not a keystroke's.
+        toFrame(*builder, [&] { builder->setProperty("editorState", QVariant::fromValue(state.get())); });
         std::vector<double> ours, plain;
         QString name;
         for (const QChar c : typed) {
@@ -211,8 +211,7 @@ int main(int argc, char **argv)
         auto bare = open(engine, kBareFlow);
         if (!flow || !bare)
             return 1;
-        flow->setProperty("controller", QVariant::fromValue(&controller));
-        QTest::qWait(200);
+        toFrame(*flow, [&] { flow->setProperty("controller", QVariant::fromValue(&controller)); });
         auto *view = bare->property("view").value<QObject *>();
         auto *scene = bare->property("scene").value<QQuickItem *>();
         std::vector<double> ours, plain;
