@@ -2,16 +2,20 @@
 // with a file), one run each (the preview's after one untimed run of both sides) beside a bare
 // loop doing the same work by hand:
 // - a 2,000-asset preview against reading the same rows one by one and a stat of each file;
-// - renaming 2,000 files against two bare rename calls per file and one UPDATE transaction;
+// - renaming 2,000 files against two bare rename calls per file and one UPDATE transaction (five
+//   rounds of each, in turn);
 // - appending to 10,000 titles against one bare transaction of the same UPDATEs and index writes.
+// Each write side starts from a checkpointed log (settleLog).
 //
 //   bench_batch_edit [asset count]
 #include "bench_library.h"
 #include "store/batch_edit.h"
 #include "store/store_internal.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,6 +46,14 @@ template<class Fn> double timed(Fn fn)
     const auto start = Clock::now();
     fn();
     return millis(Clock::now() - start);
+}
+
+// Writes every page the write-ahead log holds into the database and has the next write start
+// the log again from its beginning: each timed write starts from the same log, and none pays
+// for a checkpoint of pages another side or the library's making wrote.
+void settleLog(Library &lib)
+{
+    sqlite3_wal_checkpoint_v2(lib.db().handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
 }
 
 void report(const char *what, double engine, double bare)
@@ -95,29 +107,38 @@ int main(int argc, char **argv)
     const double barePreview = timed(bareReads);
     report("preview of 2,000", enginePreview, barePreview);
 
-    // ---- renaming 2,000 files (the engine's and the bare loop's on different assets)
+    // ---- renaming 2,000 files (the engine's and the bare loop's on different assets), five
+    // rounds of each in turn, so both meet the same load; the median and the least of each
     BatchRenameRequest rename;
     rename.assetIds = idsOf(2000, 2000);
     rename.mode = BatchRenameMode::add;
     rename.text = "-renamed";
-    const double engineRename = timed([&] { applyBatchRename(lib, rename); });
-    const double bareRename = timed([&] {
-        std::vector<std::pair<fs::path, fs::path>> moves;
-        for (size_t i = 4000; i < 6000; ++i) {
-            const fs::path from = lib.folder() / all[i].path;
-            const fs::path temp = from.parent_path() / ("." + all[i].id + ".tmp");
-            const fs::path to = from.parent_path() / ("bare-" + all[i].id + ".jpg");
-            fs::rename(from, temp);
-            fs::rename(temp, to);
-            moves.emplace_back(from, to);
-        }
-        lib.db().transaction([&] {
-            auto up = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
-            for (size_t i = 4000; i < 6000; ++i)
-                up.bind(1, "bare-" + all[i].id + ".jpg").bind(2, "assets/bare-" + all[i].id + ".jpg").bind(3, all[i].seq).run();
-        });
-    });
-    report("rename of 2,000 files", engineRename, bareRename);
+    std::vector<double> engineRenames, bareRenames;
+    for (int round = 0; round < 5; ++round) {
+        settleLog(lib);
+        engineRenames.push_back(timed([&] { applyBatchRename(lib, rename); }));
+        settleLog(lib);
+        bareRenames.push_back(timed([&] {
+            const std::string prefix = "bare" + std::to_string(round) + "-";
+            for (size_t i = 4000; i < 6000; ++i) {
+                const fs::path from = lib.folder() / all[i].path;
+                const fs::path temp = from.parent_path() / ("." + all[i].id + ".tmp");
+                const fs::path to = from.parent_path() / (prefix + all[i].id + ".jpg");
+                fs::rename(from, temp);
+                fs::rename(temp, to);
+                all[i].path = "assets/" + prefix + all[i].id + ".jpg";
+            }
+            lib.db().transaction([&] {
+                auto up = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
+                for (size_t i = 4000; i < 6000; ++i)
+                    up.bind(1, prefix + all[i].id + ".jpg").bind(2, all[i].path).bind(3, all[i].seq).run();
+            });
+        }));
+    }
+    std::sort(engineRenames.begin(), engineRenames.end());
+    std::sort(bareRenames.begin(), bareRenames.end());
+    report("rename of 2,000 files, median of 5", engineRenames[2], bareRenames[2]);
+    report("  the least of 5", engineRenames[0], bareRenames[0]);
 
     // ---- appending to every title
     BatchTextRequest append;
@@ -126,7 +147,9 @@ int main(int argc, char **argv)
     append.field = BatchTextField::title;
     append.operation = BatchTextOperation::append;
     append.value = "tail";
+    settleLog(lib);
     const double engineText = timed([&] { applyBatchText(lib, append); });
+    settleLog(lib);
     const double bareText = timed([&] {
         lib.db().transaction([&] {
             std::vector<int64_t> seqs;

@@ -618,16 +618,29 @@ void setAssetPalette(Library &lib, const std::string &id, const std::vector<Asse
     lib.db().transaction([&] { writePalette(lib.db(), requireAssetSeq(lib, id), palette); });
 }
 
-std::vector<int64_t> detail::addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
+std::vector<int64_t> detail::assetsEnteringFolder(Library &lib, const std::vector<std::string> &assetIds,
+                                                  const std::string &folderId)
 {
     // Like an import into it: a locked folder takes assets only once its password opened it.
     const auto hidden = hiddenFolderIds(lib);
     if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
         throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
     auto seqs = requireVisibleAssetSeqs(lib, assetIds);
+    requireFolder(lib, folderId);
+    return seqs;
+}
+
+void detail::enterFolder(Library &lib, const std::vector<int64_t> &seqs, const std::string &folderId)
+{
     // The folder itself is searched through the memberships; only new tags change a search row.
     if (insertMemberships(lib, seqs, folderId))
         reindexAssets(lib, seqs);
+}
+
+std::vector<int64_t> detail::addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
+{
+    auto seqs = assetsEnteringFolder(lib, assetIds, folderId);
+    enterFolder(lib, seqs, folderId);
     return seqs;
 }
 

@@ -241,10 +241,14 @@ LibraryChanges ChangeJournal::build(const CommitNotes &notes)
         const bool countOnly = row.op == RowWrite::Op::update && !row.changed.empty() &&
                                std::all_of(row.changed.begin(), row.changed.end(),
                                            [](const std::string &c) { return c == "asset_count"; });
-        for (size_t i = 0; i < w->columns.size() && i < row.keys.size(); ++i) {
-            if (!row.keys[i])
+        // A row moved in place (a membership to another folder) names its old values too.
+        const size_t named = row.keys.size();
+        for (size_t n = 0; n < named + row.oldKeys.size(); ++n) {
+            const size_t i = n < named ? n : n - named;
+            const auto &value = n < named ? row.keys[i] : row.oldKeys[i];
+            if (i >= w->columns.size() || !value)
                 continue;
-            const std::string &key = *row.keys[i];
+            const std::string &key = *value;
             switch (w->columns[i].second) {
             case Names::assetSeq:
                 if (!follows)

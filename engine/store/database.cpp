@@ -454,19 +454,33 @@ void Database::noteRow(const char *table, int op, std::vector<std::string> chang
     row.op = op == SQLITE_INSERT ? RowWrite::Op::insert : op == SQLITE_DELETE ? RowWrite::Op::remove : RowWrite::Op::update;
     row.changed = std::move(changed);
     const auto names = m_columns.find(table);
+    const bool known = names != m_columns.end() && int(names->second.size()) == count;
+    bool moved = false;
     for (const auto &column : watched->second) {
-        std::optional<std::string> value;
-        if (names != m_columns.end() && int(names->second.size()) == count) {
+        std::optional<std::string> value, before;
+        if (known) {
             const auto at = std::find(names->second.begin(), names->second.end(), column);
-            sqlite3_value *v = nullptr;
+            sqlite3_value *v = nullptr, *old = nullptr;
             const int i = int(at - names->second.begin());
+            const auto textOf = [](sqlite3_value *x) -> std::optional<std::string> {
+                if (!x || sqlite3_value_type(x) == SQLITE_NULL)
+                    return std::nullopt;
+                return std::string(reinterpret_cast<const char *>(sqlite3_value_text(x)), size_t(sqlite3_value_bytes(x)));
+            };
             if (at != names->second.end() &&
-                (op == SQLITE_DELETE ? sqlite3_preupdate_old(conn, i, &v) : sqlite3_preupdate_new(conn, i, &v)) == SQLITE_OK &&
-                v && sqlite3_value_type(v) != SQLITE_NULL)
-                value = std::string(reinterpret_cast<const char *>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+                (op == SQLITE_DELETE ? sqlite3_preupdate_old(conn, i, &v) : sqlite3_preupdate_new(conn, i, &v)) == SQLITE_OK)
+                value = textOf(v);
+            // The row an update leaves names what it named before, too.
+            if (at != names->second.end() && op == SQLITE_UPDATE && sqlite3_preupdate_old(conn, i, &old) == SQLITE_OK) {
+                before = textOf(old);
+                moved = moved || before != value;
+            }
         }
         row.keys.push_back(std::move(value));
+        row.oldKeys.push_back(std::move(before));
     }
+    if (!moved)
+        row.oldKeys.clear();
     m_notes.rows.push_back(std::move(row));
 }
 

@@ -103,6 +103,9 @@ struct RowWrite {
     Op op = Op::insert;
     std::vector<std::optional<std::string>> keys;
     std::vector<std::string> changed; // empty for an update whose columns are not known
+    // An update that moved a watched value (a membership moved to another folder in place): the
+    // old values, as `keys`; empty otherwise.
+    std::vector<std::optional<std::string>> oldKeys;
 };
 struct CommitNotes {
     std::vector<RowWrite> rows;

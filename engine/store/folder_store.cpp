@@ -689,16 +689,32 @@ void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &asse
     // Searches meet folders through their memberships, so the move leaves the assets' search
     // rows as they are (but for the auto-tags the new folder gives them).
     lib.db().transaction([&] {
-        const auto seqs = addMemberships(lib, assetIds, toFolderId);
-        if (fromFolderId) {
-            if (*fromFolderId != toFolderId) {
-                requireFolder(lib, *fromFolderId);
-                deleteMembershipRows(lib, seqs, "DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?", *fromFolderId);
-            }
-        } else {
-            // A visible asset belongs to no locked folder, so this leaves only folders it may leave.
-            deleteMembershipRows(lib, seqs, "DELETE FROM folder_assets WHERE folder_id <> ? AND asset_seq = ?", toFolderId);
+        const auto seqs = assetsEnteringFolder(lib, assetIds, toFolderId);
+        if (fromFolderId && *fromFolderId == toFolderId) {
+            enterFolder(lib, seqs, toFolderId);
+            return;
         }
+        if (fromFolderId)
+            requireFolder(lib, *fromFolderId);
+        // The memberships left behind, of one folder or (a visible asset belongs to no locked
+        // folder) of every folder but the target.
+        const std::string left = fromFolderId ? " WHERE folder_id = ?1" : " WHERE folder_id <> ?1";
+        const std::string members = " AND asset_seq IN (SELECT value FROM json_each(?2))";
+        const std::string list = jsonIntList(seqs);
+        const std::string &compared = fromFolderId ? *fromFolderId : toFolderId;
+        // Each membership moves in place, so the asset's row and its folder count stay as they
+        // are and the move trigger carries the folders' counts; one already in the target stays
+        // behind, and goes below. The moved ones are new to the target as of now.
+        lib.db()
+            .prepare(("UPDATE OR IGNORE folder_assets SET folder_id = ?3, added_at = ?4" + left + members).c_str())
+            .bind(1, compared)
+            .bind(2, list)
+            .bind(3, toFolderId)
+            .bind(4, nowIso())
+            .run();
+        // Assets that were in no such folder enter the target; every one gets its auto-tags.
+        enterFolder(lib, seqs, toFolderId);
+        lib.db().prepare(("DELETE FROM folder_assets" + left + members).c_str()).bind(1, compared).bind(2, list).run();
     });
 }
 

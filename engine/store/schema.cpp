@@ -799,6 +799,14 @@ const std::vector<const char *> &migrations()
         "CREATE TRIGGER IF NOT EXISTS folders_search_removed AFTER DELETE ON folders BEGIN"
         "  DELETE FROM asset_search_folders WHERE folder_id = OLD.id;"
         "END;",
+        // 24: a membership moved to another folder in place (its folder id rewritten) takes its
+        // place in the counts along; the asset's own number of folders stays, so its row is not
+        // written. A change of the live state in the same update is the state trigger's.
+        "CREATE TRIGGER IF NOT EXISTS folder_assets_moved AFTER UPDATE OF folder_id ON folder_assets"
+        "  WHEN NEW.folder_id IS NOT OLD.folder_id BEGIN"
+        "  UPDATE folders SET asset_count = asset_count - OLD.live WHERE id = OLD.folder_id;"
+        "  UPDATE folders SET asset_count = asset_count + OLD.live WHERE id = NEW.folder_id;"
+        "END;",
     };
     return list;
 }

@@ -70,6 +70,11 @@ void appendVisibility(Sql &where, Library &lib);
 // keys; the assets its auto-tags gave a tag are reindexed (the folder itself is searched through
 // the memberships).
 std::vector<int64_t> addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
+// Its two halves, for a write that moves memberships between them: the keys of the visible
+// assets `assetIds` once the folder is found to take them, and their entry (those not in it yet
+// become members; the auto-tags apply to all).
+std::vector<int64_t> assetsEnteringFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
+void enterFolder(Library &lib, const std::vector<int64_t> &seqs, const std::string &folderId);
 
 // Keeps the search rows of these assets in step with their data.
 void reindexAssets(Library &lib, const std::vector<int64_t> &seqs);

@@ -818,6 +818,98 @@ TEST_F(ChangeSetsTest, BulkMoveIsOneSet)
         EXPECT_TRUE(h.fields[id].count(AssetField::folders));
 }
 
+// A move between folders rewrites each membership in place: both folders' counts follow for an
+// asset only in the source, one in both, one in neither and one in the trash (and stay right
+// when that one comes back), both listings show the move, one set names both folders and every
+// moved asset, and the journal hands the same set to another engine.
+TEST_F(ChangeSetsTest, AMoveBetweenFoldersKeepsBothCountsAndSaysSoOnce)
+{
+    // f1 holds a and b; c is in both folders, d in neither, e (in f1) in the trash.
+    call<Unit>(kAddManyToFolder, TextList{c}, f1);
+    call<Unit>(kAddManyToFolder, TextList{c}, f2);
+    const std::string e = fileAsset("e.png", 5);
+    call<Unit>(kAddToFolder, e, f1);
+    call<Unit>(kTrash, TextList{e});
+    auto other = Library::open(libraryFolder());
+    const auto counts = [&] {
+        std::map<std::string, int64_t> out;
+        for (const auto &[id, n] : call<Map<std::string, int64_t>>(kFolderCounts))
+            out[id] = n;
+        return std::make_pair(out[f1], out[f2]);
+    };
+    // What the triggers keep against the rows themselves.
+    const auto keptAgainstRows = [&] {
+        auto q = lib().db().prepare(
+            "SELECT (SELECT count(*) FROM folders f WHERE asset_count <> (SELECT count(*) FROM folder_assets m "
+            "  WHERE m.folder_id = f.id AND m.live = 1)),"
+            " (SELECT count(*) FROM assets a WHERE folder_links <> (SELECT count(*) FROM folder_assets m "
+            "  WHERE m.asset_seq = a.seq)),"
+            " (SELECT n FROM asset_counters WHERE name = 'uncategorized') - (SELECT count(*) FROM assets a "
+            "  WHERE a.deleted_at IS NULL AND a.hiding_links = 0 AND a.folder_links = 0)");
+        q.step();
+        return std::vector<int64_t>{q.int64(0), q.int64(1), q.int64(2)};
+    };
+    const auto listing = [&](const std::string &folder) {
+        const auto page = call<AssetGridPage>(kGridPage, AssetFilter{AssetFilter_ByFolderId{folder}}, 0u, 10u);
+        std::set<std::string> out;
+        for (const auto &asset : page.assets)
+            out.insert(asset.id);
+        EXPECT_EQ(page.totalCount, int64_t(out.size())) << folder;
+        return out;
+    };
+    ASSERT_EQ(counts(), std::make_pair(int64_t(3), int64_t(1)));
+    const int64_t journalled = [&] {
+        auto q = lib().db().prepare("SELECT coalesce(max(seq), 0) FROM change_journal");
+        q.step();
+        return q.int64(0);
+    }();
+
+    Heard h = expectNamed("move", [&] {
+        call<Unit>(harness::functionId("moveAssetsBetweenFolders"), TextList{a, c, d, e}, OptText(f1), f2);
+    });
+    EXPECT_EQ(h.sets, 1);
+    EXPECT_FALSE(h.many);
+    EXPECT_TRUE(h.counts);
+    EXPECT_EQ(h.names.folders, (std::set<std::string>{f1, f2}));
+    for (const auto &id : {a, c, d, e})
+        EXPECT_TRUE(h.fields[id].count(AssetField::folders)) << id;
+    EXPECT_FALSE(h.fields.count(b));
+    EXPECT_EQ(counts(), std::make_pair(int64_t(1), int64_t(3)));
+    EXPECT_EQ(keptAgainstRows(), (std::vector<int64_t>{0, 0, 0}));
+    EXPECT_EQ(listing(f1), (std::set<std::string>{b}));
+    EXPECT_EQ(listing(f2), (std::set<std::string>{a, c, d}));
+
+    // The journal holds the set posted, once, and another engine reads it back.
+    {
+        auto q = lib().db().prepare("SELECT count(*) FROM change_journal WHERE seq > ?");
+        q.bind(1, journalled);
+        q.step();
+        EXPECT_EQ(q.int64(0), 1);
+    }
+    harness::clearEvents();
+    other->changes().catchUp();
+    const auto heard = heardChanges();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(merge(heard).names.folders, (std::set<std::string>{f1, f2}));
+    EXPECT_EQ(merge(heard).fields, h.fields);
+
+    // The asset moved while in the trash counts in its new folder once it comes back.
+    call<Unit>(kRestore, TextList{e});
+    EXPECT_EQ(counts(), std::make_pair(int64_t(1), int64_t(4)));
+    EXPECT_EQ(keptAgainstRows(), (std::vector<int64_t>{0, 0, 0}));
+
+    // Without a source the asset leaves every other folder, the target's count taking it once.
+    call<Unit>(kAddToFolder, a, f1);
+    const std::string f3 = call<Folder>(kCreateFolder, std::string("Three"), OptText(), OptText()).id;
+    h = expectNamed("move from everywhere", [&] {
+        call<Unit>(harness::functionId("moveAssetsBetweenFolders"), TextList{a, b}, OptText(), f3);
+    });
+    EXPECT_EQ(h.sets, 1);
+    EXPECT_EQ(counts(), std::make_pair(int64_t(0), int64_t(3)));
+    EXPECT_EQ(listing(f3), (std::set<std::string>{a, b}));
+    EXPECT_EQ(keptAgainstRows(), (std::vector<int64_t>{0, 0, 0}));
+}
+
 // Another engine's commits on the same file (another process's, as this one hears them) come
 // back through the journal; a reader that fell behind the journal's trim hears "many" once.
 TEST_F(ChangeSetsTest, AnotherEnginesCommitsComeBackThroughTheJournal)
