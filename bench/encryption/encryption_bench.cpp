@@ -174,7 +174,8 @@ double settingRoundTrip()
     const int64_t port = harness::openPort();
     const auto start = Clock::now();
     qe::Runtime::instance().callAsync(harness::functionId("getSetting"), port, buffer, bytes.size());
-    harness::waitForClose(port, std::chrono::seconds(60));
+    if (!harness::waitForReply(port))
+        std::fprintf(stderr, "getSetting did not answer within a minute\n");
     return seconds(start) * 1000;
 }
 
@@ -205,6 +206,8 @@ double readWhole(uint16_t port, const std::string &path, const httplib::Headers 
 
 int main(int argc, char **argv)
 {
+    // Each figure as soon as it is known, so a run cut short still shows the ones before.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int files = argc > 1 ? std::atoi(argv[1]) : 200;
     const size_t perFile = size_t(argc > 2 ? std::atoi(argv[2]) : 10) << 20;
     const size_t video = size_t(argc > 3 ? std::atoi(argv[3]) : 1024) << 20;

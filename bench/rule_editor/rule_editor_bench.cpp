@@ -13,6 +13,7 @@
 #include "features/icons/icon_resolver.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
+#include "support/window_ticks.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -117,32 +118,7 @@ std::unique_ptr<QQuickWindow> open(QQmlEngine &engine, const char *qml)
     return w;
 }
 
-// The time from `act` to the next frame the window shows, in milliseconds.
-double toFrame(QQuickWindow &w, const std::function<void()> &act)
-{
-    bool swapped = false;
-    const auto c = QObject::connect(&w, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    QElapsedTimer clock;
-    clock.start();
-    act();
-    w.requestUpdate();
-    while (!swapped && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return clock.nsecsElapsed() / 1e6;
-}
-
-struct Figures {
-    double median, p95, most;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, size_t(v.size() * 0.95))], v.back()};
-}
-
-void print(const char *what, Figures ours, Figures bare)
+void print(const char *what, benchsupport::FrameFigures ours, benchsupport::FrameFigures bare)
 {
     std::printf("%-28s ours median %6.2f p95 %6.2f max %6.2f ms | bare median %6.2f p95 %6.2f max %6.2f ms | p95 ratio %.2f\n", what,
                 ours.median, ours.p95, ours.most, bare.median, bare.p95, bare.most, ours.p95 / std::max(0.01, bare.p95));
@@ -196,10 +172,10 @@ int main(int argc, char **argv)
         QString name;
         for (const QChar c : typed) {
             name += c;
-            ours.push_back(toFrame(*builder, [&] { state->setName(name); }));
-            plain.push_back(toFrame(*bare, [&] { bare->setProperty("name", name); }));
+            ours.push_back(benchsupport::toFrame(*builder, [&] { state->setName(name); }));
+            plain.push_back(benchsupport::toFrame(*bare, [&] { bare->setProperty("name", name); }));
         }
-        print("keystroke to frame", figures(ours), figures(plain));
+        print("keystroke to frame", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
     }
 
     // Pan and zoom over a 25-node flow.
@@ -218,20 +194,20 @@ int main(int argc, char **argv)
         for (int i = 0; i < 240; ++i) {
             const bool zoom = (i / 40) % 2 == 1;
             const qreal factor = (i / 80) % 2 ? 1.01 : 0.99;
-            ours.push_back(toFrame(*flow, [&] {
+            ours.push_back(benchsupport::toFrame(*flow, [&] {
                 if (zoom)
                     controller.zoomAt(factor, 600, 380);
                 else
                     controller.panBy(-4, 0);
             }));
-            plain.push_back(toFrame(*bare, [&] {
+            plain.push_back(benchsupport::toFrame(*bare, [&] {
                 if (zoom)
                     scene->setScale(scene->scale() * factor);
                 else
                     view->setProperty("contentX", view->property("contentX").toReal() + 4);
             }));
         }
-        print("flow frame (pan and zoom)", figures(ours), figures(plain));
+        print("flow frame (pan and zoom)", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
         std::printf("nodes %d\n", controller.nodes()->count());
     }
     return 0;

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace benchsupport {
 
@@ -80,6 +82,32 @@ inline bool nextFrame(QQuickWindow *window)
     const bool ok = waitUntil([&] { return swapped; }, 5000, 1);
     QObject::disconnect(connection);
     return ok;
+}
+
+// The time from `act` to the next frame the window shows, in milliseconds (at most 2 s).
+inline double toFrame(QQuickWindow &w, const std::function<void()> &act)
+{
+    bool swapped = false;
+    const auto c = QObject::connect(&w, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    w.requestUpdate();
+    while (!swapped && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The median, 95th percentile and most of a run of frame times.
+struct FrameFigures {
+    double median, p95, most;
+};
+
+inline FrameFigures frameFigures(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))], v.back()};
 }
 
 } // namespace benchsupport

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -102,21 +103,24 @@ std::optional<BoardRow> visibleBoard(Library &lib, const std::string &boardId)
 
 // The items each board was last saved with in this process, by revision. Only a save writes a
 // board's items and every save moves its revision on, so a stored revision equal to the one kept
-// here holds exactly these items: a pan or zoom of a large board then reads none of them back.
+// here holds exactly these items: a pan or zoom of a large board then reads none of them back,
+// and shares them rather than copying them.
+using BoardItems = std::shared_ptr<const std::vector<EngineBoardItem>>;
+
 class SavedItems {
 public:
-    std::optional<std::vector<EngineBoardItem>> at(Library &lib, const std::string &boardId, int64_t revision)
+    BoardItems at(Library &lib, const std::string &boardId, int64_t revision)
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_boards.find(key(lib, boardId));
         if (it == m_boards.end() || it->second.first != revision)
-            return std::nullopt;
+            return nullptr;
         return it->second.second;
     }
-    void keep(Library &lib, const std::string &boardId, int64_t revision, const std::vector<EngineBoardItem> &items)
+    void keep(Library &lib, const std::string &boardId, int64_t revision, BoardItems items)
     {
         std::lock_guard lock(m_mutex);
-        m_boards[key(lib, boardId)] = {revision, items};
+        m_boards[key(lib, boardId)] = {revision, std::move(items)};
     }
     void clear()
     {
@@ -127,7 +131,7 @@ public:
 private:
     static std::string key(Library &lib, const std::string &boardId) { return lib.id() + '/' + boardId; }
     std::mutex m_mutex;
-    std::map<std::string, std::pair<int64_t, std::vector<EngineBoardItem>>> m_boards;
+    std::map<std::string, std::pair<int64_t, BoardItems>> m_boards;
 };
 
 SavedItems &savedItems()
@@ -143,8 +147,13 @@ void requireSavable(const EngineBoard &board)
     const auto &v = board.viewport;
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.scale) || v.scale <= 0)
         throw Failure("Invalid board viewport");
+}
+
+// Only items that differ from the stored ones are checked: those were checked when stored.
+void requireSavableItems(const std::vector<EngineBoardItem> &items)
+{
     std::set<std::string> ids;
-    for (const auto &item : board.items) {
+    for (const auto &item : items) {
         if (blank(item.id))
             throw Failure("A board item needs an id");
         if (!ids.insert(item.id).second)
@@ -238,6 +247,7 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
     // The stored copy is what was just written: made here rather than read back, since a read
     // of every item costs as much as a viewport step's whole write.
     EngineBoard saved;
+    BoardItems savedItemList;
     lib.db().transaction([&] {
         auto stored = visibleBoardRow(lib, board.id);
         if (!stored)
@@ -245,9 +255,11 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
         if (stored->board.revision != board.revision)
             throw Failure("Board changed elsewhere; reload it");
         requireSavable(board);
-        auto kept = savedItems().at(lib, board.id, stored->board.revision);
-        stored->board.items = kept ? std::move(*kept) : itemsOf(lib, board.id);
-        if (stored->board.items != board.items) {
+        BoardItems storedItems = savedItems().at(lib, board.id, stored->board.revision);
+        if (!storedItems)
+            storedItems = std::make_shared<const std::vector<EngineBoardItem>>(itemsOf(lib, board.id));
+        if (*storedItems != board.items) {
+            requireSavableItems(board.items);
             lib.db().prepare("DELETE FROM board_items WHERE board_id = ?").bind(1, board.id).run();
             auto ins = lib.db().prepare("INSERT INTO board_items (board_id, position, item_id, asset_id, x, y, width, height) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -263,6 +275,7 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
                     .bind(8, item.height);
                 ins.run();
             }
+            storedItems = std::make_shared<const std::vector<EngineBoardItem>>(board.items);
         }
         const std::string now = nowIso();
         lib.db()
@@ -288,14 +301,15 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
             lib.db().prepare("UPDATE assets SET modified_at = ? WHERE seq = ?").bind(1, now).bind(2, stored->seq).run();
         if (renamed)
             reindexAssets(lib, {stored->seq});
-        saved = stored->board;
-        saved.title = renamed ? titleOf(board.title, boardFileName(board.title)) : stored->board.title;
+        saved = std::move(stored->board);
+        saved.title = renamed ? titleOf(board.title, boardFileName(board.title)) : saved.title;
         saved.updatedAt = now;
-        saved.revision = stored->board.revision + 1;
+        saved.revision = saved.revision + 1;
         saved.viewport = board.viewport;
-        saved.items = board.items;
+        savedItemList = std::move(storedItems);
     });
-    savedItems().keep(lib, saved.id, saved.revision, saved.items);
+    saved.items = *savedItemList;
+    savedItems().keep(lib, saved.id, saved.revision, std::move(savedItemList));
     return saved;
 }
 

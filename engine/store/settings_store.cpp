@@ -95,6 +95,9 @@ void announceSecurity(Library &lib)
 
 std::optional<std::string> getSetting(Library &lib, const std::string &key)
 {
+    // A short read: while a long write runs (a password removal decrypting every file) it reads
+    // a committed state on a reader rather than waiting its turn on the write connection.
+    const ReadScope read(lib.db(), ReadScope::Length::Short);
     auto q = lib.db().prepare("SELECT value FROM settings WHERE key = ?");
     q.bind(1, key);
     if (q.step())

@@ -35,23 +35,10 @@ template<class... Args> int64_t issue(const char *function, const Args &...args)
     return port;
 }
 
-// The one reply of an asynchronous call, waited for at most a minute.
-std::optional<harness::Message> replyOf(int64_t port)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto answered = harness::messages(port);
-        if (!answered.empty())
-            return answered.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::nullopt;
-}
-
 void settle(const std::vector<int64_t> &ports)
 {
     for (int64_t port : ports) {
-        const auto reply = replyOf(port);
+        const auto reply = harness::waitForReply(port);
         ASSERT_TRUE(reply.has_value());
         ASSERT_EQ(reply->action, 0) << reply->text;
     }
@@ -76,7 +63,7 @@ TEST(CallOrder, BackToBackWritesOfOneKeyLeaveTheLast)
         ports.push_back(issue("setSetting", std::string("grid.sort_field"), std::string("s:name")));
         const int64_t read = issue("getSetting", std::string("grid.zoom_level"));
         settle(ports);
-        const auto answered = replyOf(read);
+        const auto answered = harness::waitForReply(read);
         ASSERT_TRUE(answered && answered->action == 0);
         qe::Reader reader(answered->value.data(), answered->value.size());
         EXPECT_EQ(qe::Coder<OptText>::read(reader), OptText(std::to_string(round) + ".23"));
@@ -115,7 +102,7 @@ TEST(CallOrder, SettingsAnswerWhileTheMasterPasswordGoesAndASecondPasswordCallIs
     const int64_t write = issue("setSetting", std::string("grid.zoom_level"), std::string("3"));
     const int64_t read = issue("getSetting", std::string("grid.zoom_level"));
     settle({write});
-    const auto answered = replyOf(read);
+    const auto answered = harness::waitForReply(read);
     ASSERT_TRUE(answered && answered->action == 0);
     EXPECT_TRUE(harness::messages(disable).empty()) << "the removal ended before the test let it go";
 

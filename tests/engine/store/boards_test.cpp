@@ -145,6 +145,41 @@ TEST_F(BoardsTest, ASaveAnswersWhatTheLibraryHolds)
     EXPECT_EQ(get(board.id)->items, board.items);
 }
 
+// A pan or zoom leaves the item rows as they are, yet every window still hears that the board
+// changed; a move after it rewrites them.
+TEST_F(BoardsTest, AViewportStepWritesNoItemAndTellsTheWindows)
+{
+    const std::string a = addAsset("a.png", 1);
+    EngineBoard board = create("Plan");
+    board.items = {item("i1", a), item("i2", a, 420), item("i3", a, 700)};
+    board = save(board);
+    // Every row written to board_items from here on, counted by the connection the saves use.
+    lib().db().exec("CREATE TEMP TABLE item_writes (n INTEGER)");
+    lib().db().exec("CREATE TEMP TRIGGER item_inserted AFTER INSERT ON main.board_items BEGIN INSERT INTO item_writes VALUES (1); END");
+    lib().db().exec("CREATE TEMP TRIGGER item_deleted AFTER DELETE ON main.board_items BEGIN INSERT INTO item_writes VALUES (1); END");
+    lib().db().exec("CREATE TEMP TRIGGER item_updated AFTER UPDATE ON main.board_items BEGIN INSERT INTO item_writes VALUES (1); END");
+    const auto itemWrites = [&] {
+        auto q = lib().db().prepare("SELECT count(*) FROM item_writes");
+        q.step();
+        return q.int64(0);
+    };
+
+    harness::clearEvents();
+    board.viewport = BoardViewport{-120, 48, 0.5};
+    board = save(board);
+    EXPECT_EQ(itemWrites(), 0);
+    EXPECT_EQ(*get(board.id), board);
+    const auto heard = harness::eventsOf<EngineEvent_LibraryChanged>();
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].changes.assets_changed.size(), 1u);
+    EXPECT_EQ(heard[0].changes.assets_changed[0].asset_id, board.id);
+
+    board.items[1].x = 560;
+    board = save(board);
+    EXPECT_GT(itemWrites(), 0);
+    EXPECT_EQ(get(board.id)->items, board.items);
+}
+
 TEST_F(BoardsTest, ABoardThatCannotBeStoredIsRefusedWhole)
 {
     const std::string a = addAsset("a.png", 1);

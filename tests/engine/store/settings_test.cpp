@@ -1,6 +1,9 @@
 #include "store_fixture.h"
 
 #include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
 
 namespace qe::test {
 namespace {
@@ -36,6 +39,33 @@ TEST_F(SettingsTest, EveryChangeAnnouncesItsKey)
         keys.push_back(changed->key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"recent_tags_list", "recent_tags_list", "a", "a"}));
+}
+
+// A read while another thread's write is under way (a password removal decrypting every file
+// commits between files) answers what is committed, at once, never the write's own rows.
+TEST_F(SettingsTest, AReadDuringAnotherThreadsWriteAnswersWhatIsCommitted)
+{
+    call<Unit>(kSetSetting, std::string("grid.zoom_level"), std::string("3"));
+    std::promise<void> written, finish;
+    auto finished = finish.get_future().share();
+    std::thread writer([&] {
+        try {
+            lib().db().transaction([&] {
+                lib().db().prepare("UPDATE settings SET value = '9' WHERE key = 'grid.zoom_level'").run();
+                written.set_value();
+                finished.wait_for(std::chrono::seconds(30));
+                throw std::runtime_error("rolled back");
+            });
+        } catch (const std::runtime_error &) {
+        }
+    });
+    const bool underWay = written.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(underWay);
+    if (underWay)
+        EXPECT_EQ(call<OptText>(kGetSetting, std::string("grid.zoom_level")), OptText("3"));
+    finish.set_value();
+    writer.join();
+    EXPECT_EQ(call<OptText>(kGetSetting, std::string("grid.zoom_level")), OptText("3"));
 }
 
 TEST_F(SettingsTest, MasterPasswordLifecycle)

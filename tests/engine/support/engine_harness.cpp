@@ -91,6 +91,14 @@ bool waitForClose(int64_t port, std::chrono::milliseconds timeout)
     });
 }
 
+std::optional<Message> waitForReply(int64_t port, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(g_mutex);
+    if (!g_changed.wait_for(lock, timeout, [&] { return !g_ports[port].empty(); }))
+        return std::nullopt;
+    return g_ports[port].front();
+}
+
 namespace {
 qe::EngineEvent decodeEvent(const Message &m)
 {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ int64_t openPort();
 std::vector<Message> messages(int64_t port);
 // Waits until the port got an end (2), an error (1) or an abort (3), or `timeout` passes.
 bool waitForClose(int64_t port, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// The one reply of a call issued asynchronously (its first message, whatever its action), or
+// nothing once `timeout` passes: a call's success reply is an item (0), which closes no stream.
+std::optional<Message> waitForReply(int64_t port, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // The event feed as this process hears it: the events since the last clearEvents(), decoded
 // as the client decodes them (an item that does not decode fails the call).
