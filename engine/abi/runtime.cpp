@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string_view>
@@ -34,6 +35,16 @@ Runtime::Runtime()
 namespace {
 // Set on the background threads: what they post goes through the relay.
 thread_local bool t_background = false;
+
+// Bulk work decodes pictures on every background thread, each allocating and freeing blocks of
+// tens of megabytes. glibc raises its mmap threshold to the largest block freed (up to 32 MiB)
+// and its trim threshold to twice that, so after the first large picture every thread's arena
+// kept up to 64 MiB of freed pixels for good. A fixed threshold hands every block of a megabyte
+// or more back to the system as soon as it is freed.
+void returnLargeBlocksWhenFreed()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
 } // namespace
 
 bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
@@ -113,6 +124,7 @@ bool Runtime::submitBackground(std::function<void()> job)
         std::lock_guard lock(m_background.mutex);
         if (m_background.stopping)
             return;
+        returnLargeBlocksWhenFreed();
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < cores; ++i)
             m_background.threads.emplace_back([this] {

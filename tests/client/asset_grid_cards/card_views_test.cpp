@@ -5,6 +5,7 @@
 #include "features/asset_grid/cards/asset_card_model.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "features/asset_grid/cards/asset_social_metadata.h"
+#include "features/asset_grid/cards/card_rim.h"
 #include "features/asset_grid/cards/grid_cell_actions.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
@@ -263,6 +264,7 @@ private slots:
         card->setProperty("scope", QVariant::fromValue(m_scope.get()));
         QTRY_COMPARE_WITH_TIMEOUT(model->property("dominantColor").value<QColor>(), QColor(QStringLiteral("#C04040")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(card, "assetCardRim"), 2000);
+        QCOMPARE(childNamed(card, QStringLiteral("assetCardRim"))->property("tint").value<QColor>(), QColor(QStringLiteral("#C04040")));
         // Another asset in the same card follows at once, whatever publishes in between.
         card->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("a2"), QStringLiteral("b.jpg")))));
         card->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("a3"), QStringLiteral("c.jpg")))));
@@ -275,6 +277,62 @@ private slots:
         plain->setProperty("scope", QVariant::fromValue(m_scope.get()));
         QCOMPARE(plainModel->property("dominantColor").value<QColor>().alpha(), 0);
         QVERIFY(!shown(plain, "assetCardRim"));
+    }
+
+    // The rim's mesh draws the glow wherever it shows, in the tint premultiplied by the glow's
+    // opacity, and no triangle where the glow is clear; wide, tall and square boxes alike.
+    void theRimsMeshCoversItsGlowAndNothingClear_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("square") << QSizeF(200, 200);
+        QTest::newRow("wide") << QSizeF(320, 120);
+        QTest::newRow("tall") << QSizeF(90, 260);
+    }
+    void theRimsMeshCoversItsGlowAndNothingClear()
+    {
+        QFETCH(QSizeF, size);
+        const QColor tint(QStringLiteral("#C04040"));
+        const qreal radius = 1.2 * std::max(size.width(), size.height()) / 2;
+        const QPointF centre(size.width() / 2, size.height() / 2);
+        QCOMPARE(CardRim::glowAlphaAt(size, centre), 0.0);
+        QCOMPARE(CardRim::glowAlphaAt(size, centre + QPointF(0.7 * radius, 0)), 0.0);
+        QVERIFY(qAbs(CardRim::glowAlphaAt(size, centre + QPointF(0.85 * radius, 0)) - 0.075) < 1e-9);
+        // At the radius and beyond, the tint at 15 %; the corners lie beyond it only in a square.
+        QCOMPARE(CardRim::glowAlphaAt(size, centre + QPointF(0, radius)), 0.15);
+        const qreal corner = CardRim::glowAlphaAt(size, QPointF(0, 0));
+        QVERIFY(corner > 0.05 && corner <= 0.15);
+
+        const QList<QSGGeometry::ColoredPoint2D> mesh = CardRim::meshTriangles(size, tint);
+        QVERIFY(mesh.size() > 24 && mesh.size() % 3 == 0);
+        for (int i = 0; i < 24; ++i) // the line, at 35 %
+            QCOMPARE(mesh[i].a, uchar(89));
+        qreal glowArea = 0;
+        const auto cross = [](QPointF o, QPointF a, QPointF b) { return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x()); };
+        for (qsizetype i = 24; i < mesh.size(); i += 3) {
+            QVERIFY(mesh[i].a > 0 || mesh[i + 1].a > 0 || mesh[i + 2].a > 0);
+            for (qsizetype k = i; k < i + 3; ++k) {
+                const qreal a = CardRim::glowAlphaAt(size, QPointF(mesh[k].x, mesh[k].y));
+                QCOMPARE(int(mesh[k].a), int(std::lround(a * 255)));
+                QCOMPARE(int(mesh[k].r), int(std::lround(tint.redF() * a * 255)));
+            }
+            glowArea += qAbs(cross(QPointF(mesh[i].x, mesh[i].y), QPointF(mesh[i + 1].x, mesh[i + 1].y), QPointF(mesh[i + 2].x, mesh[i + 2].y))) / 2;
+        }
+        QVERIFY(glowArea < 0.75 * size.width() * size.height());
+        // Every point where the glow shows lies in one of the glow's triangles.
+        for (int gy = 0; gy <= 40; ++gy)
+            for (int gx = 0; gx <= 40; ++gx) {
+                const QPointF p(size.width() * gx / 40, size.height() * gy / 40);
+                if (CardRim::glowAlphaAt(size, p) * 255 < 1)
+                    continue;
+                bool covered = false;
+                for (qsizetype i = 24; i < mesh.size() && !covered; i += 3) {
+                    const QPointF a(mesh[i].x, mesh[i].y), b(mesh[i + 1].x, mesh[i + 1].y), c(mesh[i + 2].x, mesh[i + 2].y);
+                    const qreal d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+                    covered = !((d1 < -1e-6 || d2 < -1e-6 || d3 < -1e-6) && (d1 > 1e-6 || d2 > 1e-6 || d3 > 1e-6));
+                }
+                QVERIFY2(covered, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+            }
+        QVERIFY(CardRim::meshTriangles(size, Qt::transparent).isEmpty());
     }
 
     void renameSendsACheckedNameOnce()

@@ -61,17 +61,11 @@ Item {
     }
 
     // The colour rim: a thin line in the dominant colour and a glow towards the edges.
-    Rectangle {
+    CardRim {
         objectName: "assetCardRim"
         anchors.fill: parent
         visible: card.rimShown
-        color: "transparent"
-        border.width: 1
-        border.color: Colors.withAlpha(card.dominantColor, 0.35)
-        RadialGradientBox {
-            anchors.fill: parent
-            tint: card.dominantColor
-        }
+        tint: card.rimShown ? card.dominantColor : "transparent"
     }
 
     // The information along the bottom edge, built for the card's width.
