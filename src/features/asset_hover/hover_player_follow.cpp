@@ -1,5 +1,7 @@
 #include "hover_player_follow.h"
 
+#include "features/animated_pictures/animated_raster_playback.h"
+#include "features/playback/hover_clock.h"
 #include "features/playback/hover_player.h"
 #include "features/playback/hover_video_scrubber.h"
 
@@ -55,4 +57,22 @@ HoverVideoScrubber *makeHoverScrubber(std::function<HoverPlayer *()> player, std
          },
          .onError = [errorPrefix](const QString &error) { qInfo().noquote() << errorPrefix + error; }},
         std::move(clock), parent);
+}
+
+void seekAnimatedPicture(AnimatedRasterPlaybackController &controller, HoverClock &clock, quint64 &resume, double fraction,
+                         QObject *owner, std::function<bool()> resumes)
+{
+    controller.pause();
+    clock.cancel(resume);
+    QPointer<QObject> guard(owner);
+    QPointer<AnimatedRasterPlaybackController> target(&controller);
+    quint64 *slot = &resume;
+    resume = clock.schedule(200, [guard, target, slot, resumes = std::move(resumes)] {
+        if (!guard)
+            return;
+        *slot = 0;
+        if (target && resumes())
+            target->play();
+    });
+    controller.seekToProgress(fraction);
 }

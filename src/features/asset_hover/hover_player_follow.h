@@ -40,3 +40,11 @@ std::optional<double> hoverProgress(const HoverPlayer &player);
 // failures after `errorPrefix`.
 HoverVideoScrubber *makeHoverScrubber(std::function<HoverPlayer *()> player, std::shared_ptr<HoverClock> clock, QObject *parent,
                                       const QString &errorPrefix);
+
+class AnimatedRasterPlaybackController;
+
+// An animated picture sought during a scrub: paused, moved to `fraction`, and played again 200 ms
+// after the last seek if `resumes` still says so then (and `owner` is still there). `resume` is the
+// owner's handle of that timer.
+void seekAnimatedPicture(AnimatedRasterPlaybackController &controller, HoverClock &clock, quint64 &resume, double fraction,
+                         QObject *owner, std::function<bool()> resumes);

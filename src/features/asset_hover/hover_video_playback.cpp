@@ -6,6 +6,8 @@
 #include "logic/hover_video_timeline.h"
 #include "features/playback/logic/video_geometry.h"
 #include "features/playback/playback_scope.h"
+#include "features/animated_pictures/animated_raster_playback.h"
+#include "features/animated_pictures/animated_raster_player_state.h"
 
 #include <QtDebug>
 #include <cmath>
@@ -18,8 +20,11 @@ HoverVideoPlayback::HoverVideoPlayback(QObject *parent) : QObject(parent)
 HoverVideoPlayback::~HoverVideoPlayback()
 {
     m_follow.clear();
+    disconnect(m_animatedConnection);
     if (m_scrubber)
         m_scrubber->dispose();
+    if (m_service && m_animatedResume)
+        m_service->clock()->cancel(m_animatedResume);
     if (m_service && m_pendingClear)
         m_service->clock()->cancel(m_pendingClear);
     if (m_service && m_wheelTimer)
@@ -52,7 +57,32 @@ HoverPlayerService *HoverVideoPlayback::service()
 
 bool HoverVideoPlayback::playing() const
 {
+    if (m_animated)
+        return m_animated->snapshot().isPlaying;
     return m_follow.player() && m_follow.player()->playing();
+}
+
+double HoverVideoPlayback::duration() const
+{
+    return m_animated ? m_animated->snapshot().durationMs() / 1000.0 : m_duration;
+}
+
+double HoverVideoPlayback::progress() const
+{
+    return m_pendingSeek.value_or(m_animated ? m_animated->snapshot().progress() : m_progress);
+}
+
+QString HoverVideoPlayback::animatedSource() const
+{
+    const QString source = m_animated && m_overlay ? m_overlay->source() : QString();
+    return source.startsWith(u"http") ? source : QString();
+}
+
+void HoverVideoPlayback::bindAnimated(AnimatedRasterPlayerState *player) const
+{
+    const CardAsset card = m_overlay ? m_overlay->asset() : CardAsset();
+    if (player && card.asset())
+        player->setAsset(*card.asset());
 }
 
 void HoverVideoPlayback::componentComplete()
@@ -61,6 +91,14 @@ void HoverVideoPlayback::componentComplete()
     HoverPlayerService *s = service();
     if (!s || !m_overlay)
         return;
+    if (m_overlay->animated() && m_overlay->scope()) {
+        // Drawn at once by its own player: nothing to wait for.
+        m_animated = AnimatedRasterPlayback::of(*m_overlay->scope()).animatedRasterPlaybackProvider().get(m_overlay->animatedScopeId());
+        m_animatedConnection = connect(m_animated.get(), &AnimatedRasterPlaybackController::snapshotChanged, this, [this] { publish(); });
+        m_ready = true;
+        publish();
+        return;
+    }
     s->attach();
     m_attached = true;
     try {
@@ -137,7 +175,12 @@ void HoverVideoPlayback::previewSeek(double fraction)
         if (m_overlay)
             m_overlay->interactionStarted();
     }
-    if (m_duration > 0 && m_scrubber) {
+    if (m_animated) {
+        if (m_animated->snapshot().canScrub() && m_service) {
+            m_pendingSeek = std::clamp(fraction, 0.0, 1.0);
+            seekAnimatedPicture(*m_animated, *m_service->clock(), m_animatedResume, *m_pendingSeek, this, [] { return true; });
+        }
+    } else if (m_duration > 0 && m_scrubber) {
         m_pendingSeek = std::clamp(fraction, 0.0, 1.0);
         m_scrubber->request(m_duration * *m_pendingSeek);
     }
@@ -146,6 +189,11 @@ void HoverVideoPlayback::previewSeek(double fraction)
 
 void HoverVideoPlayback::scrubEnd()
 {
+    if (m_animated) {
+        if (m_service)
+            m_service->clock()->cancel(std::exchange(m_animatedResume, 0));
+        m_animated->play();
+    }
     if (m_scrubber)
         m_scrubber->end();
     if (m_service) {
@@ -178,6 +226,10 @@ void HoverVideoPlayback::overlayExit()
 
 void HoverVideoPlayback::togglePlay()
 {
+    if (m_animated) {
+        m_animated->toggle();
+        return;
+    }
     if (!m_follow.player())
         return;
     // A pause made while a scrub is still settling must not be undone by the scrub's end.
@@ -192,7 +244,8 @@ void HoverVideoPlayback::togglePlay()
 
 void HoverVideoPlayback::stopPlayer()
 {
-    if (m_service)
+    // An animated picture never took the shared player.
+    if (m_service && !m_animated)
         m_service->stop();
 }
 
@@ -203,7 +256,7 @@ double HoverVideoPlayback::volume() const
 
 QString HoverVideoPlayback::timeText() const
 {
-    return HoverTimeline::timeRow(progress(), m_duration);
+    return HoverTimeline::timeRow(progress(), duration());
 }
 
 void HoverVideoPlayback::applyVolume(double volume)

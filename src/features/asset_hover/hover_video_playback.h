@@ -3,7 +3,10 @@
 // source at the global volume and turns `ready` once a first frame shows. Seeks from the scrub
 // band and the timeline go through one scrubber; the shown progress holds the fraction asked
 // for until the player reports a position within 0.02 of it, or 350 ms after the scrub ended.
-// Every pointer event that matters for closing goes to the overlay's state.
+// Every pointer event that matters for closing goes to the overlay's state. An animated picture
+// takes no shared player: it plays on an animated raster player in the box, under the overlay's
+// scope, whose snapshot gives the progress and duration and whose controller a scrub pauses,
+// seeks and plays again 200 ms after the last seek.
 #pragma once
 
 #include "core/utils/property_notifier.h"
@@ -16,8 +19,13 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTransform>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+
+class AnimatedRasterPlaybackController;
+class AnimatedRasterPlayerState;
+Q_MOC_INCLUDE("features/animated_pictures/animated_raster_player_state.h")
 
 class HoverVideoPlayback : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -42,6 +50,9 @@ class HoverVideoPlayback : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double zoomX READ zoomX NOTIFY zoomXChanged)
     Q_PROPERTY(double zoomY READ zoomY NOTIFY zoomYChanged)
     Q_PROPERTY(bool zoomed READ zoomed NOTIFY zoomedChanged)
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    // A sealed picture's credentialed address for the animated player; empty: its own file.
+    Q_PROPERTY(QString animatedSource READ animatedSource NOTIFY animatedSourceChanged)
 
 public:
     static constexpr int kMaxTexture = 960;
@@ -57,8 +68,8 @@ public:
     VideoOutput *videoOutput() const { return m_output; }
     bool ready() const { return m_ready; }
     bool playing() const;
-    double duration() const { return m_duration; }
-    double progress() const { return m_pendingSeek.value_or(m_progress); }
+    double duration() const;
+    double progress() const;
     bool scrubbing() const { return m_scrubbing; }
     double volume() const;
     QString timeText() const;
@@ -67,6 +78,10 @@ public:
     double zoomX() const { return m_zoom.dx(); }
     double zoomY() const { return m_zoom.dy(); }
     bool zoomed() const { return zoomScale() > 1.001; }
+    bool animated() const { return m_animated != nullptr; }
+    QString animatedSource() const;
+    // Hands the box's animated player its asset.
+    Q_INVOKABLE void bindAnimated(AnimatedRasterPlayerState *player) const;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -110,6 +125,8 @@ signals:
     void zoomXChanged();
     void zoomYChanged();
     void zoomedChanged();
+    void animatedChanged();
+    void animatedSourceChanged();
 
 private:
     HoverPlayerService *service();
@@ -131,6 +148,9 @@ private:
     double m_progress = 0;
     std::optional<double> m_pendingSeek;
     HoverClock::Handle m_pendingClear = 0;
+    std::shared_ptr<AnimatedRasterPlaybackController> m_animated;
+    QMetaObject::Connection m_animatedConnection;
+    HoverClock::Handle m_animatedResume = 0;
     QTransform m_zoom;
     HoverClock::Handle m_wheelTimer = 0;
     bool m_wheelActive = false;

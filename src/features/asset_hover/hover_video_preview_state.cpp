@@ -4,18 +4,24 @@
 
 HoverVideoPreviewState::HoverVideoPreviewState(QObject *parent) : HoverMediaPreviewState(parent)
 {
-    connect(this, &HoverImageOverlayState::assetChanged, this, &HoverVideoPreviewState::playableChanged);
+    connect(this, &HoverImageOverlayState::assetChanged, this, &HoverVideoPreviewState::animatedChanged);
 }
 
-bool HoverVideoPreviewState::playable() const
+bool HoverVideoPreviewState::animated() const
 {
     const CardAsset card = asset();
-    return card.asset() && !card.asset()->isAnimated;
+    return card.asset() && card.asset()->isAnimated;
+}
+
+QString HoverVideoPreviewState::animatedScopeId() const
+{
+    const QString id = asset().id();
+    return id.isEmpty() ? QString() : QStringLiteral("hover-overlay:") + id;
 }
 
 bool HoverVideoPreviewState::prepareOpening(const Asset &asset)
 {
-    if (asset.isAnimated || !HoverMediaPreviewState::prepareOpening(asset))
+    if (!HoverMediaPreviewState::prepareOpening(asset))
         return false;
     const auto settings = previewSettings();
     m_autoplay = settings ? settings->hoverVideoAutoplay : true;

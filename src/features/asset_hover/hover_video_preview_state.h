@@ -1,6 +1,7 @@
 // The state of one card's magnified video: the media overlay's rules, except that leaving the
 // box closes it after the dismiss delay clamped to 350..5000 ms and a wander over the window
-// after the jump delay. Animated pictures play elsewhere.
+// after the jump delay. An animated picture plays in the box on an animated raster player of
+// its own, under "hover-overlay:" and its id, never on the shared player.
 #pragma once
 
 #include "hover_media_preview_state.h"
@@ -10,18 +11,19 @@ class HoverVideoPreviewState : public HoverMediaPreviewState {
     QML_ELEMENT
     // Whether it starts playing: the preview settings' autoplay, on before they load.
     Q_PROPERTY(bool autoplay READ autoplay NOTIFY autoplayChanged)
-    // An animated picture plays elsewhere: this preview takes video files only.
-    Q_PROPERTY(bool playable READ playable NOTIFY playableChanged)
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    Q_PROPERTY(QString animatedScopeId READ animatedScopeId NOTIFY animatedChanged)
 
 public:
     explicit HoverVideoPreviewState(QObject *parent = nullptr);
 
     bool autoplay() const { return m_autoplay; }
-    bool playable() const;
+    bool animated() const;
+    QString animatedScopeId() const;
 
 signals:
     void autoplayChanged();
-    void playableChanged();
+    void animatedChanged();
 
 protected:
     bool prepareOpening(const Asset &asset) override;

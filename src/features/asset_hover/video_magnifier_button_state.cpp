@@ -364,17 +364,7 @@ void VideoMagnifierButtonState::performScrub(double fraction)
         HoverPlayerService *s = service();
         if (!m_animated || !m_animated->snapshot().canScrub() || !s)
             return;
-        m_animated->pause();
-        s->clock()->cancel(m_animatedResume);
-        QPointer<VideoMagnifierButtonState> self(this);
-        m_animatedResume = s->clock()->schedule(200, [self] {
-            if (!self)
-                return;
-            self->m_animatedResume = 0;
-            if (self->m_playingLocally && self->m_animated)
-                self->m_animated->play();
-        });
-        m_animated->seekToProgress(*m_pendingSeek);
+        seekAnimatedPicture(*m_animated, *s->clock(), m_animatedResume, *m_pendingSeek, this, [this] { return m_playingLocally; });
         return;
     }
     HoverPlayer *player = m_attachedService ? m_attachedService->existingPlayer() : nullptr;

@@ -206,7 +206,26 @@ void MpvPlayer::detachView()
 
 void MpvPlayer::renderTargetReady()
 {
+    // Whatever is open now was opened before this context existed.
+    m_videoToRestore = true;
+    restoreVideo();
     sendNext();
+}
+
+void MpvPlayer::restoreVideo()
+{
+    // libmpv drops the video of a file that started while no render context existed, and of the
+    // one open when a view's context goes (as the next view takes the player over), and never
+    // makes it again by itself, though the track stays selected: the track is let go and taken
+    // again, once the file is loaded, once per context.
+    if (!m_videoToRestore || !m_handle || m_views == 0 || !m_handle->renderContextTaken)
+        return;
+    if (m_idle || m_loadedEntry != m_currentEntry || m_videoTrack.isEmpty())
+        return;
+    m_videoToRestore = false;
+    const QString track = m_vid.toInt() > 0 ? m_vid : m_videoTrack;
+    setProperty(QStringLiteral("vid"), QStringLiteral("no"));
+    setProperty(QStringLiteral("vid"), track);
 }
 
 bool MpvPlayer::holdsOpenForView()
@@ -216,7 +235,9 @@ bool MpvPlayer::holdsOpenForView()
     if (!m_viewWaitStarted) {
         // A view that never draws (a hidden window) must not keep the media closed for ever.
         m_viewWaitStarted = true;
-        QTimer::singleShot(3000, this, [this] {
+        QTimer::singleShot(3000, this, [this, round = m_viewWaitRound] {
+            if (round != m_viewWaitRound)
+                return;
             m_viewWaitOver = true;
             sendNext();
         });
@@ -231,6 +252,15 @@ void MpvPlayer::sendNext()
             return;
         Request request = std::move(m_queue.front());
         m_queue.pop_front();
+        if (request.load) {
+            // Each open waits for a view's context on its own: a wait that ran out once (a view
+            // slow to draw its first frame) does not let every later open go out without one.
+            m_viewWaitStarted = m_viewWaitOver = false;
+            ++m_viewWaitRound;
+            // Opened with a context in place: its video is made in it.
+            if (m_handle->renderContextTaken)
+                m_videoToRestore = false;
+        }
         const quint64 reply = m_nextReply++;
         QList<QByteArray> utf8;
         for (const QString &a : std::as_const(request.arguments))
@@ -412,6 +442,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         m_loadedEntry = m_currentEntry;
         settleLoad(m_currentEntry, {});
         emit fileLoaded();
+        restoreVideo();
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<mpv_event_end_file *>(event.data);
@@ -450,6 +481,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         case ObserveIdle:
             m_idle = flagOf(p).value_or(true);
             updatePlaying();
+            restoreVideo();
             break;
         case ObserveTimePos:
             if (const double v = doubleOf(p).value_or(0); v != m_position) {
@@ -511,18 +543,31 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         case ObserveTrackList: {
             int audio = 0;
             int video = 0;
+            QString videoTrack;
             if (p.format == MPV_FORMAT_NODE && p.data) {
                 const auto &list = *static_cast<mpv_node *>(p.data);
                 if (list.format == MPV_FORMAT_NODE_ARRAY && list.u.list)
-                    for (int i = 0; i < list.u.list->num; ++i)
-                        if (const mpv_node *type = member(list.u.list->values[i], "type"); type && type->format == MPV_FORMAT_STRING) {
-                            audio += qstrcmp(type->u.string, "audio") == 0;
-                            video += qstrcmp(type->u.string, "video") == 0;
-                        }
+                    for (int i = 0; i < list.u.list->num; ++i) {
+                        const mpv_node &track = list.u.list->values[i];
+                        const mpv_node *type = member(track, "type");
+                        if (!type || type->format != MPV_FORMAT_STRING)
+                            continue;
+                        audio += qstrcmp(type->u.string, "audio") == 0;
+                        if (qstrcmp(type->u.string, "video") != 0)
+                            continue;
+                        ++video;
+                        // A sound's cover picture is no video to bring back.
+                        const mpv_node *id = member(track, "id");
+                        const mpv_node *cover = member(track, "albumart");
+                        if (videoTrack.isEmpty() && id && id->format == MPV_FORMAT_INT64 && !(cover && cover->format == MPV_FORMAT_FLAG && cover->u.flag))
+                            videoTrack = QString::number(id->u.int64);
+                    }
             }
             m_audioTracks = audio;
             m_videoTracks = video;
+            m_videoTrack = videoTrack;
             emit tracksChanged();
+            restoreVideo();
             break;
         }
         default:

@@ -125,7 +125,8 @@ public:
     // turns video off for good when a file starts without a render context.
     void attachView();
     void detachView();
-    // The view's render context now exists: held-back opens go out.
+    // The view's render context now exists: held-back opens go out, and the video libmpv
+    // dropped while there was none comes back.
     void renderTargetReady();
 
 signals:
@@ -164,11 +165,15 @@ private:
     void failAll(const QString &reason);
 
     bool holdsOpenForView();
+    void restoreVideo();
 
     std::shared_ptr<MpvHandle> m_handle;
     int m_views = 0;
     bool m_viewWaitOver = false;
     bool m_viewWaitStarted = false;
+    int m_viewWaitRound = 0;
+    // A render context came while a file was open or opening, whose video must be made again.
+    bool m_videoToRestore = false;
     std::deque<Request> m_queue;
     std::optional<Request> m_inFlight;
     quint64 m_nextReply = 1;
@@ -192,6 +197,8 @@ private:
     QSize m_videoSize;
     QString m_aid;
     QString m_vid;
+    // The file's first video track (no cover picture), empty without one.
+    QString m_videoTrack;
     int m_audioTracks = 0;
     int m_videoTracks = 0;
 };

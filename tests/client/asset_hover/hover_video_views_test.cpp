@@ -106,6 +106,19 @@ class HoverVideoViewsTest : public QObject {
         return inCard;
     }
 
+    // Rests on the card's magnifier until the box opens: the card's overlay state, or none.
+    HoverVideoPreviewState *openTheBox(QQuickItem *card)
+    {
+        QQuickItem *trigger = nullptr;
+        if (!QTest::qWaitFor([&] { return (trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"))) != nullptr; }, 5000))
+            return nullptr;
+        auto *overlay = card->findChild<HoverVideoPreviewState *>();
+        if (!overlay)
+            return nullptr;
+        QTest::mouseMove(m_stage.window(), centreOf(trigger));
+        return QTest::qWaitFor([&] { return overlay->isOpen(); }, 5000) ? overlay : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -132,12 +145,8 @@ private slots:
         QTest::mouseMove(m_stage.window(), QPoint(400, 300));
         QTest::mouseMove(m_stage.window(), QPoint(410, 310));
         QTRY_VERIFY(childNamed(card, QStringLiteral("assetCardHoverOverlay")));
-        QQuickItem *trigger = nullptr;
-        QTRY_VERIFY((trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"))) != nullptr);
-        QPointer<HoverVideoPreviewState> overlay = card->findChild<HoverVideoPreviewState *>();
+        QPointer<HoverVideoPreviewState> overlay = openTheBox(card);
         QVERIFY(overlay);
-        QTest::mouseMove(m_stage.window(), centreOf(trigger));
-        QTRY_VERIFY(overlay->isOpen());
         QCOMPARE(lock()->assetId(), QStringLiteral("v"));
         QCOMPARE(overlay->source(), m_clip);
         QTRY_VERIFY(box() && !overlay->closing());
@@ -253,8 +262,10 @@ private slots:
     }
 
     // An animated picture plays in its card on its own player under the card's scope, with no
-    // session on the shared player and no magnifier; leaving pauses and rewinds it.
-    void restingOnAnAnimatedCardPlaysItInTheCard()
+    // session on the shared player; its magnifier pauses and rewinds it there and opens the box,
+    // which plays it on a player of its own under the overlay's scope, with its play and time
+    // row: a click pauses it, a scrub seeks it paused and its end plays it again.
+    void anAnimatedPicturePlaysInItsCardAndInTheBox()
     {
         QQuickItem *card = placeCard(true);
         QVERIFY(card);
@@ -262,16 +273,57 @@ private slots:
         QVERIFY(inCard);
         QTRY_VERIFY(inCard->playingLocally() && inCard->frameReady());
         QVERIFY(visibleNamed(card, QStringLiteral("videoMagnifierAnimated")));
-        QVERIFY(!visibleNamed(card, QStringLiteral("magnifierTrigger")));
         HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
         QCOMPARE(service->attachCount(), 0);
         auto controller = AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(QStringLiteral("hover-card:v"));
         QTRY_VERIFY_WITH_TIMEOUT(controller->snapshot().isPlaying && controller->snapshot().progress() > 0, 10000);
         m_stage.shoot(QStringLiteral("hover-animated-in-card"));
-        inCard->pointerExited();
+
+        QPointer<HoverVideoPreviewState> overlay = openTheBox(card);
+        QVERIFY(overlay);
         QTRY_VERIFY(!controller->snapshot().isPlaying);
         QCOMPARE(controller->snapshot().progress(), 0.0);
         QVERIFY(!inCard->playingLocally());
+        QTRY_VERIFY(box() && !overlay->closing());
+        auto *playback = content()->findChild<HoverVideoPlayback *>();
+        QVERIFY(playback && playback->animated() && playback->ready());
+        QVERIFY(visibleNamed(content(), QStringLiteral("hoverVideoAnimated")));
+        QVERIFY(!visibleNamed(content(), QStringLiteral("hoverVideoSurface")));
+        auto boxed = AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(QStringLiteral("hover-overlay:v"));
+        QTRY_VERIFY_WITH_TIMEOUT(boxed->snapshot().isPlaying && boxed->snapshot().progress() > 0, 10000);
+        QCOMPARE(service->attachCount(), 0);
+        // The box's time line and row read the scope's snapshot.
+        QVERIFY(boxed->snapshot().canScrub());
+        QCOMPARE(playback->duration(), boxed->snapshot().durationMs() / 1000.0);
+        QVERIFY(!visibleNamed(content(), QStringLiteral("hoverVideoControls")));
+        QQuickItem *time = visibleNamed(content(), QStringLiteral("hoverAnimatedTime"));
+        QVERIFY(time && time->property("text").toString().contains(QStringLiteral(" / ")));
+        QQuickItem *b = box();
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        QTest::mouseMove(m_stage.window(), centreOf(b) + QPoint(2, 2));
+        QTRY_VERIFY(overlay->overOverlay());
+        m_stage.shoot(QStringLiteral("hover-animated-overlay"));
+
+        QQuickItem *playPause = visibleNamed(content(), QStringLiteral("hoverAnimatedPlayPause"));
+        QVERIFY(playPause);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(!boxed->snapshot().isPlaying && !playback->playing());
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(boxed->snapshot().isPlaying);
+
+        // Over the scrub band: paused at the pointer's place while the pointer moves.
+        const QPointF band = b->mapToScene(QPointF(b->width() * 0.75, b->height() * 0.85));
+        QTest::mouseMove(m_stage.window(), band.toPoint() - QPoint(3, 0));
+        QTest::mouseMove(m_stage.window(), band.toPoint());
+        QTRY_VERIFY(playback->scrubbing());
+        QTRY_VERIFY(!boxed->snapshot().isPlaying && std::abs(boxed->snapshot().progress() - 0.75) < 0.1);
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        QTRY_VERIFY(!playback->scrubbing());
+        QTRY_VERIFY(boxed->snapshot().isPlaying);
+
+        QTest::mouseMove(m_stage.window(), QPoint(40, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
+        QCOMPARE(service->attachCount(), 0);
     }
 };
 

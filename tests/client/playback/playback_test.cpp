@@ -304,6 +304,34 @@ private slots:
             QVERIFY2(!line.contains(session) && !line.contains(QString::fromLatin1(QUrl::toPercentEncoding(session))), qPrintable(line));
     }
 
+    // A view that takes over a player from another one: the media opened while the first view
+    // still held the render context (or before any view had one) is drawn by the next view once
+    // its context exists, though libmpv dropped the video as the first context went.
+    void theNextViewDrawsAMediaOpenedBeforeItsRenderContext()
+    {
+        QVERIFY(m_service);
+        MpvPlayer *player = m_service->existingPlayer();
+        QVERIFY(player);
+        m_surface->setPlayer(player);
+        QCOMPARE(quonta_test::within(m_service->play(m_clip)), std::optional<bool>(true));
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesRendered() > 0, 10000);
+        auto *next = new VideoSurface(m_window->contentItem());
+        next->setSize(QSizeF(320, 240));
+        next->setZ(1);
+        next->setPlayer(player);
+        const auto shownIn = [&](VideoSurface *surface, QColor color) {
+            const QImage shot = m_window->grabWindow();
+            const QPointF p = surface->mapToScene(QPointF(surface->width() * 0.5, surface->height() * 0.2));
+            return isNear(shot.pixelColor((p * shot.devicePixelRatio()).toPoint()), color);
+        };
+        // Opened while the first view holds the context: it goes out at once.
+        QCOMPARE(quonta_test::within(m_service->play(m_second)), std::optional<bool>(true));
+        next->restartCount();
+        delete std::exchange(m_surface, next).data();
+        QTRY_VERIFY_WITH_TIMEOUT(next->framesRendered() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownIn(next, QColor(0, 128, 0)), 10000);
+    }
+
     void releasingAShownPlayerLeavesTheItemBlank()
     {
         QCOMPARE(quonta_test::within(m_service->play(m_clip)), std::optional<bool>(true));

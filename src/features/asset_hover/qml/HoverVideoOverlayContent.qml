@@ -10,7 +10,8 @@ import Quonta.Widgets
 // player: its still until the first frame, the hover-to-scrub band, the play, volume and time
 // row, the timeline and the full-screen button; the wheel zooms the picture, which pans while
 // zoomed. A click plays or pauses, a double click opens the asset, a secondary click
-// counts as leaving the box.
+// counts as leaving the box. An animated picture plays in the box on a player of its own, with
+// its play and time row.
 Item {
     id: content
     objectName: "hoverVideoOverlay"
@@ -114,9 +115,20 @@ Item {
                 layer.enabled: true
                 opacity: playback.ready ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(220) } }
+                Loader {
+                    anchors.fill: parent
+                    active: playback.animated
+                    source: "HoverOverlayAnimatedPicture.qml"
+                    onLoaded: {
+                        const picture = item as HoverOverlayAnimatedPicture
+                        picture.overlay = content.overlay
+                        picture.playback = content.playback
+                    }
+                }
                 VideoSurface {
                     id: surface
                     objectName: "hoverVideoSurface"
+                    visible: !playback.animated
                     anchors.fill: parent
                     player: playback.videoOutput ? playback.videoOutput.player : null
                     outputSize: playback.videoOutput ? playback.videoOutput.outputSize : Qt.size(-1, -1)
@@ -208,6 +220,15 @@ Item {
                 anchors.bottomMargin: 32
                 playback: content.playback
                 overlay: content.overlay
+            }
+            HoverAnimatedControls {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12 + 38 + 8
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 32
+                playback: content.playback
             }
 
             HoverVideoTimeline {

@@ -111,9 +111,7 @@ Item {
             onPickerRequested: (assetId) => { if (button.actions) button.actions.pickReaction(assetId) }
         }
 
-        // The magnified box plays video files; an animated picture plays in its card only.
         MagnifierTrigger {
-            visible: !cardState.animated
             buttonWidth: button.buttonWidth
             bottomOffset: button.bottomOffset
             backdrop: button.backdrop
