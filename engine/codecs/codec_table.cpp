@@ -19,6 +19,7 @@ extern "C" __attribute__((visibility("default"))) const qe::CodecFunctions *quon
         .encodeExportImage = &qe::codecs::encodeExportImage,
         .inspectExportVideo = &qe::codecs::inspectExportVideo,
         .encodeExportVideo = &qe::codecs::encodeExportVideo,
+        .renderRegion = &qe::codecs::renderRegion,
     };
     return &table;
 }

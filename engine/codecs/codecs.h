@@ -9,6 +9,7 @@
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
+#include "media/region_render.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,5 +40,7 @@ ExportImageResult encodeExportImage(const ExportImageSource &source, const Expor
 // An export's video conversion (media/export_video.h).
 ExportVideoFacts inspectExportVideo(const ExportImageSource &source, ExportVideoFormat format);
 ExportVideoResult encodeExportVideo(const ExportImageSource &source, const ExportVideoEncode &encode, int fd);
+// A region asset's picture (media/region_render.h); throws Failure when the source cannot be decoded.
+RegionRender renderRegion(const RegionCut &cut);
 
 } // namespace qe::codecs

@@ -7,6 +7,7 @@
 #include "media/media_probe.h"
 #include "store/asset_store.h"
 #include "store/audio_waveform.h"
+#include "store/derived_asset_store.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
 
@@ -218,6 +219,8 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
         if (kindOfMimeType(m.mimeType) == MediaKind::Audio)
             if (auto asset = findAssetRecord(lib, m.assetId))
                 removeAudioWaveform(lib, m.assetId, asset->fileHash);
+        // No region of it stays in clear.
+        refreshRegionRepresentationsOf(lib, m.assetId);
         return Change::Encrypted;
     }
 
@@ -258,6 +261,7 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
         if (kindOfMimeType(m.mimeType) == MediaKind::Audio)
             if (auto asset = findAssetRecord(lib, m.assetId))
                 storeAudioWaveform(lib, m.assetId, asset->fileHash, plain);
+        refreshRegionRepresentationsOf(lib, m.assetId);
         return Change::Decrypted;
     }
 

@@ -11,6 +11,7 @@
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
+#include "media/region_render.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,7 @@ namespace qe {
 
 struct CodecFunctions {
     // Raised whenever the table changes, so a stale codec library next to the engine is refused.
-    static constexpr int kVersion = 4;
+    static constexpr int kVersion = 5;
     int version = kVersion;
     void (*probeImage)(const std::filesystem::path &file, MediaFacts &facts);
     AvFacts (*probeAv)(const std::filesystem::path &file);
@@ -39,6 +40,7 @@ struct CodecFunctions {
     ExportImageResult (*encodeExportImage)(const ExportImageSource &source, const ExportImageEncode &encode);
     ExportVideoFacts (*inspectExportVideo)(const ExportImageSource &source, ExportVideoFormat format);
     ExportVideoResult (*encodeExportVideo)(const ExportImageSource &source, const ExportVideoEncode &encode, int fd);
+    RegionRender (*renderRegion)(const RegionCut &cut);
 };
 
 // The codec library's functions, loaded on first use. Throws Failure when the library is missing

@@ -1,11 +1,16 @@
 #include "store/derived_asset_store.h"
 
 #include "core/failure.h"
+#include "core/log.h"
+#include "crypto/qrx.h"
+#include "media/codec_functions.h"
 #include "core/util.h"
 #include "store/asset_edit.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
 #include "store/virtual_assets.h"
+
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -623,6 +628,10 @@ std::string createNamedRegion(Library &lib, const NewSpatialSelection &request, 
                 .bind(2, id)
                 .run();
     });
+    // A retry whose first attempt rendered finds its picture there.
+    if (const auto backing = findDerivedAssetBacking(lib, id);
+        backing && backing->materialization == DerivedAssetMaterializationState::virtualOnly)
+        renderRegionRepresentations(lib, {id});
     return id;
 }
 
@@ -630,6 +639,7 @@ SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetI
                                    const SpatialSelectionGeometry &geometry, const std::string &title)
 {
     std::string selectionId;
+    std::vector<std::string> recut;
     lib.db().transaction([&] {
         const auto backing = findDerivedAssetBacking(lib, regionAssetId);
         const auto *spatial = backing ? std::get_if<DerivedSelectionReference_Spatial>(&backing->selection.value) : nullptr;
@@ -661,14 +671,16 @@ SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetI
                 regions.push_back(q.text(0));
         }
         for (const auto &region : regions) {
+            // Its picture is of the old shape until it is cut again.
             lib.db()
                 .prepare("UPDATE derived_asset_backings SET signature = ?1, source_content_hash = ?2, availability = ?3, "
-                         "updated_at = ?4 WHERE asset_id = ?5")
+                         "updated_at = ?4, materialization = ?6 WHERE asset_id = ?5")
                 .bind(1, signature)
                 .bind(2, source.fileHash)
                 .bind(3, int64_t(DerivedAssetAvailabilityState::available))
                 .bind(4, nowIso())
                 .bind(5, region)
+                .bind(6, int64_t(DerivedAssetMaterializationState::virtualOnly))
                 .run();
             AssetFileUpdate update;
             update.width = std::optional<int32_t>(w);
@@ -678,14 +690,140 @@ SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetI
             updateAssetFile(lib, region, update);
         }
         setAssetText(lib, regionAssetId, AssetTextField::Title, name);
+        recut = regions;
     });
+    renderRegionRepresentations(lib, recut);
     return *findSpatialSelection(lib, selectionId);
+}
+
+std::filesystem::path regionRepresentationFolder(const Library &lib)
+{
+    return lib.cacheDir() / "regions";
+}
+
+namespace {
+
+std::string signatureFileStem(std::string signature)
+{
+    std::replace(signature.begin(), signature.end(), ':', '_');
+    return signature;
+}
+
+// The pictures of `assetId` in the folder other than `keep` (empty: all of them).
+void removeRegionPictures(const std::filesystem::path &folder, const std::string &assetId, const std::string &keep)
+{
+    std::error_code ec;
+    const std::string prefix = assetId + "_";
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name != keep)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// The region's cut: its bounds and, for a polygon, its outline.
+RegionCut regionCutOf(const SpatialSelectionGeometry &geometry)
+{
+    RegionCut cut;
+    const SpatialSelectionGeometry clamped = clampedToImage(geometry);
+    if (const auto *r = std::get_if<SpatialSelectionGeometry_Rectangle>(&clamped.value)) {
+        cut.left = r->x;
+        cut.top = r->y;
+        cut.right = r->x + r->width;
+        cut.bottom = r->y + r->height;
+    } else if (const auto *p = std::get_if<SpatialSelectionGeometry_Polygon>(&clamped.value)) {
+        cut.left = cut.top = 1;
+        cut.right = cut.bottom = 0;
+        for (const auto &v : p->points) {
+            const double x = std::clamp(v.x, 0.0, 1.0), y = std::clamp(v.y, 0.0, 1.0);
+            cut.outline.emplace_back(x, y);
+            cut.left = std::min(cut.left, x);
+            cut.top = std::min(cut.top, y);
+            cut.right = std::max(cut.right, x);
+            cut.bottom = std::max(cut.bottom, y);
+        }
+    }
+    return cut;
+}
+
+void renderRegionRepresentation(Library &lib, const std::string &regionAssetId)
+{
+    const auto backing = findDerivedAssetBacking(lib, regionAssetId);
+    const auto *spatial = backing ? std::get_if<DerivedSelectionReference_Spatial>(&backing->selection.value) : nullptr;
+    if (!spatial)
+        return;
+    const auto selection = findSpatialSelection(lib, spatial->selectionId);
+    const auto source = findAssetById(lib, backing->sourceAssetId);
+    const std::filesystem::path folder = regionRepresentationFolder(lib);
+    // A sealed source's region is never written out in clear.
+    if (!selection || !source || qrx::isEncryptedPath(source->filePath)) {
+        lib.db().transaction([&] {
+            lib.db()
+                .prepare("UPDATE derived_asset_backings SET materialization = ?1 WHERE asset_id = ?2 AND materialization <> ?1")
+                .bind(1, int64_t(DerivedAssetMaterializationState::virtualOnly))
+                .bind(2, regionAssetId)
+                .run();
+        });
+        removeRegionPictures(folder, regionAssetId, {});
+        return;
+    }
+    RegionCut cut = regionCutOf(selection->geometry);
+    cut.file = absoluteAssetPath(lib, *source);
+    cut.mimeType = source->mimeType;
+    RegionRender render;
+    try {
+        render = codecFunctions().renderRegion(cut);
+    } catch (const Failure &e) {
+        logWarning(lcStore, "The region ", regionAssetId, " stays uncut: ", e.what());
+        return;
+    }
+    const std::string picture = regionAssetId + "_" + signatureFileStem(backing->signature) + ".png";
+    try {
+        std::filesystem::create_directories(folder);
+        writeBytesAtomically(folder / picture, render.png.data(), render.png.size(), false);
+        writeBytesAtomically(folder / (regionAssetId + ".signature"), backing->signature.data(), backing->signature.size(), false);
+    } catch (const std::exception &e) {
+        logWarning(lcStore, "The region ", regionAssetId, " could not be written: ", e.what());
+        return;
+    }
+    lib.db().transaction([&] {
+        // Only the shape the picture was cut from: a move since then leaves it virtual.
+        auto update = lib.db().prepare("UPDATE derived_asset_backings SET materialization = ?1 WHERE asset_id = ?2 AND signature = ?3");
+        update.bind(1, int64_t(DerivedAssetMaterializationState::representationAvailable))
+            .bind(2, regionAssetId)
+            .bind(3, backing->signature)
+            .run();
+        if (lib.db().changes() > 0)
+            setAssetPalette(lib, regionAssetId, render.palette);
+    });
+    removeRegionPictures(folder, regionAssetId, picture);
+}
+
+} // namespace
+
+void renderRegionRepresentations(Library &lib, const std::vector<std::string> &regionAssetIds)
+{
+    for (const auto &id : regionAssetIds)
+        renderRegionRepresentation(lib, id);
+}
+
+void refreshRegionRepresentationsOf(Library &lib, const std::string &sourceAssetId)
+{
+    std::vector<std::string> regions;
+    {
+        auto q = lib.db().prepare("SELECT asset_id FROM derived_asset_backings WHERE source_asset_id = ?1 AND selection_kind = 0");
+        q.bind(1, sourceAssetId);
+        while (q.step())
+            regions.push_back(q.text(0));
+    }
+    renderRegionRepresentations(lib, regions);
 }
 
 std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAssetId, const DerivedSelectionReference &selection,
                                     const std::optional<std::string> &title)
 {
     std::string id;
+    bool cutRegion = false;
     lib.db().transaction([&] {
         const Asset source = requireSource(lib, sourceAssetId);
         const std::optional<std::string> given = title ? std::optional(trimmed(*title)) : std::nullopt;
@@ -693,6 +831,7 @@ std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAsset
             requireImageOfKnownSize(source);
             const SpatialSelection region = requireSelectionOf(lib, spatial->selectionId, source.id);
             id = insertRegionAsset(lib, source, region, given && !given->empty() ? *given : "Region");
+            cutRegion = true;
             return;
         }
         const auto &temporal = std::get<DerivedSelectionReference_Temporal>(selection.value);
@@ -714,6 +853,8 @@ std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAsset
         const std::string span = std::to_string(range->startUs) + "-" + std::to_string(range->endUs);
         id = insertDerivedAsset(lib, row, source, selection, derivedSignature(range->revision, span, source.fileHash));
     });
+    if (cutRegion)
+        renderRegionRepresentations(lib, {id});
     return id;
 }
 

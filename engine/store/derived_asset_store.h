@@ -10,6 +10,7 @@
 #include "engine_types_semantic_media.h"
 #include "store/library.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,19 @@ std::string createNamedRegion(Library &lib, const NewSpatialSelection &selection
 // asset and answers the selection as stored, its revision raised.
 SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetId, const std::string &sourceAssetId,
                                    const SpatialSelectionGeometry &geometry, const std::string &title);
+// Cuts each region asset's picture into "cache/regions/<id>_<signature, ':' as '_'>.png" beside
+// "<id>.signature" (the signature's bytes), each written whole, and marks its backing
+// `representationAvailable` with the picture's own palette; the asset's older pictures go. A
+// region of an encrypted source (no picture of it is kept in clear) or of a source that cannot
+// be decoded stays `virtualOnly`, its views cutting it from the source's picture. Called once
+// the write that made or moved the regions has committed; never fails.
+void renderRegionRepresentations(Library &lib, const std::vector<std::string> &regionAssetIds);
+// The same for every region asset of a source whose file was sealed or opened: sealed, their
+// pictures go.
+void refreshRegionRepresentationsOf(Library &lib, const std::string &sourceAssetId);
+// The folder of the region pictures.
+std::filesystem::path regionRepresentationFolder(const Library &lib);
+
 // A new asset cut from a selection of the source on every call: a clip of a video or audio
 // (the source's MIME type and size, the range's duration) or a region of an image.
 std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAssetId, const DerivedSelectionReference &selection,

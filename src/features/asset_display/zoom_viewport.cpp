@@ -4,6 +4,8 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include <utility>
+
 ZoomViewport::ZoomViewport(QQuickItem *parent) : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -130,9 +132,13 @@ void ZoomViewport::mouseDoubleClickEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    m_doubleTapClaimed = false;
+    emit doubleTapped(event->position());
+    if (std::exchange(m_doubleTapClaimed, false))
+        return;
     m_userMoved = true;
     setMatrix(ZoomMath::doubleTapped(m_matrix, event->position()));
-    event->accept();
 }
 
 void ZoomViewport::mouseUngrabEvent()

@@ -48,6 +48,8 @@ public:
     // A uniform `scale` with the content's origin at the view point (x, y); kept as the view
     // resizes, like a zoom of the user's.
     Q_INVOKABLE void showAt(double scale, double x, double y);
+    // Called from a `doubleTapped` handler: the double click is taken, the view does not zoom.
+    Q_INVOKABLE void claimDoubleTap() { m_doubleTapClaimed = true; }
 
 signals:
     void matrixChanged();
@@ -63,6 +65,8 @@ signals:
     void contentSizeChanged();
     // A press and release without a drag.
     void tapped(QPointF position);
+    // A double click the view would zoom on, offered first to whoever may claim it.
+    void doubleTapped(QPointF position);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -93,6 +97,7 @@ private:
     double m_contentWidth = 0;
     double m_contentHeight = 0;
     bool m_moved = false;
+    bool m_doubleTapClaimed = false;
     bool m_userMoved = false;
     QPointF m_pressPosition;
     QPointF m_lastPosition;

@@ -25,7 +25,10 @@
 #include "core/selection/selection_providers.h"
 #include "core/settings/release_feature_visibility.h"
 #include "core/settings/settings_scope.h"
+#include "features/media_tools/logic/media_tool_session.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
+#include "features/semantic_media/spatial/region_editor_controller.h"
+#include "features/semantic_media/spatial/region_editors.h"
 #include "features/semantic_media/timeline/dock/semantic_timeline_dock.h"
 #include "features/semantic_media/timeline/temporal_event_mutation.h"
 #include "detail_media_playback.h"
@@ -58,6 +61,7 @@
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
 #include <QFile>
+#include <QUuid>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -1296,6 +1300,55 @@ private slots:
         QVERIFY(!named("pdfPages"));
         QCOMPARE(pdf->pageCount(), 0);
         history()->goBack();
+    }
+
+    // Over a saved region the plain viewer names its region asset beside the pointer; a double
+    // click on it opens the regions tool on that region, edited, and does not zoom.
+    void aRegionIsNamedUnderThePointerAndOpenedByADoubleClick_data() { languages_data(); }
+    void aRegionIsNamedUnderThePointerAndOpenedByADoubleClick()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const QString picture = m_pictures.at(2);
+        NewSpatialSelection request;
+        request.assetId = picture;
+        request.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
+        request.geometry = SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.4, 0.4);
+        request.authority = SemanticAuthority::manual;
+        request.provenance.origin = SemanticProvenanceOrigin::user;
+        const QString region = quonta::waitFor(SemanticMediaRepository().createNamedRegion(
+            {.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces), .existingSelectionId = std::nullopt, .selection = request,
+             .title = QStringLiteral("Lighthouse")}));
+        SemanticMediaScope::of(*m_scope).spatialSelectionsProvider().invalidate(picture);
+        RegionEditors::of(*m_scope).regionAssetsBySelectionProvider().invalidate(picture);
+        open(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), picture, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
+        QQuickItem *viewport = named("imageZoomViewport");
+        const QPoint middle = viewport->mapToScene(QPointF(viewport->width() / 2, viewport->height() / 2)).toPoint();
+        QTest::mouseMove(m_stage.window(), middle - QPoint(30, 20));
+        QTest::mouseMove(m_stage.window(), middle);
+        QTRY_VERIFY_WITH_TIMEOUT(named("regionHoverLabel") && named("regionHoverLabel")->isVisible(), kWait);
+        QCOMPARE(named("regionHoverLabel")->position(), viewport->mapToItem(named("regionHoverLabel")->parentItem(),
+                                                                              viewport->mapFromScene(middle) + QPointF(16, 20)));
+        shoot(QStringLiteral("region-hover"));
+
+        const double scale = viewport->property("scale").toDouble();
+        QTest::mouseDClick(m_stage.window(), Qt::LeftButton, {}, middle);
+        auto &session = MediaToolSessionController::of(*m_scope);
+        QTRY_COMPARE_WITH_TIMEOUT(session.toolId(), QLatin1String(MediaToolIds::regions), kWait);
+        QCOMPARE(session.assetId(), picture);
+        RegionEditorController *editor = RegionEditors::of(*m_scope).regionEditorProvider(picture);
+        QVERIFY(editor->editing());
+        QCOMPARE(editor->state().region->id, region);
+        QCOMPARE(viewport->property("scale").toDouble(), scale);
+        QTRY_VERIFY_WITH_TIMEOUT(!named("regionHoverLabel"), kWait); // hidden while a draft is open
+        shoot(QStringLiteral("region-double-click"));
+
+        editor->cancel();
+        session.close();
+        history()->goBack();
+        quonta::waitFor(api::deleteAsset(region));
     }
 };
 

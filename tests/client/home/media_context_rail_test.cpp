@@ -809,7 +809,21 @@ private slots:
         QVERIFY(regions->property("empty").toBool());
         m_stage.shoot(QStringLiteral("media-rail-regions-en"));
 
+        // A saved region's row shows it cut from the picture.
         RegionEditorController *editor = RegionEditors::of(*m_scope).regionEditorProvider(m_ids[0]);
+        const Asset picture = quonta::waitFor(api::getAssetById(m_ids[0])).value();
+        editor->chooseMode(RegionEditorMode::Rectangle);
+        editor->beginRectangle({0.2, 0.2}, QStringLiteral("Region 1"));
+        editor->setGeometry(SpatialSelectionGeometry::rectangle(0.2, 0.2, 0.5, 0.5));
+        editor->finishRectangle();
+        editor->setName(QStringLiteral("Sail"));
+        QVERIFY(quonta::waitFor(editor->save(QSizeF(picture.width.value_or(0), picture.height.value_or(0)))));
+        QTRY_COMPARE(regions->property("empty").toBool(), false);
+        QTRY_VERIFY(childNamed(m_rail, QStringLiteral("regionRailThumbnail")) != nullptr
+                    && childNamed(m_rail, QStringLiteral("regionRailThumbnail"))->isVisible());
+        m_stage.shoot(QStringLiteral("media-rail-region-row-en"));
+        editor->clearSelection();
+
         editor->chooseMode(RegionEditorMode::Rectangle);
         editor->beginRectangle({0.1, 0.1}, QStringLiteral("Region 1"));
         editor->setGeometry(SpatialSelectionGeometry::rectangle(0.1, 0.1, 0.3, 0.3));

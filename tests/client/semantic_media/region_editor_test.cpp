@@ -9,6 +9,7 @@
 #include "features/semantic_media/spatial/region_draft_placement.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_navigation_guard.h"
+#include "features/semantic_media/spatial/region_viewer_interactions.h"
 #include "features/semantic_media/spatial/spatial_region_geometry.h"
 #include "bridge/wait_for.h"
 
@@ -460,6 +461,95 @@ private slots:
         zoom.scale(2);
         const QRectF zoomed = regionDraftBarRect(shape, view, view / 2, zoom, view);
         QCOMPARE(zoomed.size(), bar.size());
+    }
+
+    // The viewer's layout box is 800 × 600; the 1000 × 500 picture fills its width, 100 of
+    // letterbox above and below it.
+    void theViewerFindsThePictureUnderItsTransform_data()
+    {
+        QTest::addColumn<QMatrix4x4>("transform");
+        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<std::optional<QPointF>>("point");
+        const auto about = [](double degrees, bool flipX) {
+            QMatrix4x4 m;
+            m.translate(400, 300);
+            if (flipX)
+                m.scale(-1, 1);
+            m.rotate(degrees, 0, 0, 1);
+            m.translate(-400, -300);
+            return m;
+        };
+        QMatrix4x4 zoomed; // 2× with the box's origin at (-100, -50)
+        zoomed.translate(-100, -50);
+        zoomed.scale(2);
+        QTest::newRow("plain") << QMatrix4x4() << QPointF(400, 300) << std::optional(QPointF(0.5, 0.5));
+        QTest::newRow("plain, letterbox") << QMatrix4x4() << QPointF(400, 50) << std::optional<QPointF>();
+        QTest::newRow("zoomed") << zoomed << QPointF(300, 350) << std::optional(QPointF(0.25, 0.25));
+        QTest::newRow("zoomed, letterbox") << zoomed << QPointF(300, 100) << std::optional<QPointF>();
+        QTest::newRow("flipped") << about(0, true) << QPointF(200, 300) << std::optional(QPointF(0.75, 0.5));
+        // Turned a quarter, the picture stands upright: its letterbox lies left and right.
+        QTest::newRow("turned") << about(90, false) << QPointF(500, 150) << std::optional(QPointF(0.3125, 0.25));
+        QTest::newRow("turned, letterbox") << about(90, false) << QPointF(100, 300) << std::optional<QPointF>();
+        QTest::newRow("turned and flipped") << about(90, true) << QPointF(500, 150) << std::optional(QPointF(0.3125, 0.75));
+        QTest::newRow("collapsed") << QMatrix4x4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) << QPointF(400, 300)
+                                   << std::optional<QPointF>();
+    }
+    void theViewerFindsThePictureUnderItsTransform()
+    {
+        QFETCH(QMatrix4x4, transform);
+        QFETCH(QPointF, position);
+        QFETCH(std::optional<QPointF>, point);
+        const auto found = regionViewerImagePoint(transform, kSource, QSizeF(800, 600), position);
+        QCOMPARE(found.has_value(), point.has_value());
+        if (point) {
+            QVERIFY2(qAbs(found->x() - point->x()) < 1e-9 && qAbs(found->y() - point->y()) < 1e-9,
+                     qPrintable(QStringLiteral("%1, %2").arg(found->x()).arg(found->y())));
+        }
+    }
+
+    void theHoverLabelNamesTheRegionsUnderThePointer()
+    {
+        Engine engine;
+        engine.addRegion(QStringLiteral("below"), rect(0.1, 0.1, 0.5, 0.5), QStringLiteral("a"), QStringLiteral("Hat"));
+        engine.addRegion(QStringLiteral("above"), rect(0.3, 0.3, 0.5, 0.5), QStringLiteral("b"), QStringLiteral("Brim"));
+        engine.addRegion(QStringLiteral("above"), rect(0.3, 0.3, 0.5, 0.5), QStringLiteral("c"), QStringLiteral("Hat"));
+        engine.addRegion(QStringLiteral("twin"), rect(0.3, 0.3, 0.2, 0.2), QStringLiteral("d"), QStringLiteral("Brim"));
+        engine.assets[QStringLiteral("a")].title.reset(); // named by its file
+        SpatialSelection bare;
+        bare.id = QStringLiteral("bare");
+        bare.geometry = rect(0.8, 0.8, 0.2, 0.2);
+        engine.selections.append(bare);
+        RegionAssetsBySelection map;
+        for (const QString &id : {QStringLiteral("below"), QStringLiteral("above"), QStringLiteral("twin")}) {
+            QList<Asset> assets;
+            for (const auto &b : engine.backings)
+                if (b.selection.as<DerivedSelectionReference_Spatial>()->selectionId == id)
+                    assets << engine.assets.value(b.id);
+            map.emplace_back(id, assets);
+        }
+        // Top-most (last) first, each name once, a region asset without a title by its file.
+        QCOMPARE(regionHoverLabel({0.4, 0.4}, engine.selections, map), QStringLiteral("Brim · Hat · Hat.png"));
+        QCOMPARE(regionHoverLabel({0.2, 0.2}, engine.selections, map), QStringLiteral("Hat.png"));
+        QCOMPARE(regionHoverLabel({0.9, 0.9}, engine.selections, map), QString()); // no region asset
+        QCOMPARE(regionHoverLabel({0.05, 0.9}, engine.selections, map), QString());
+    }
+
+    void theHoverLabelStaysInsideTheBox_data()
+    {
+        QTest::addColumn<QPointF>("hover");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("beside the pointer") << QPointF(100, 100) << QSizeF(800, 600) << QPointF(116, 120);
+        QTest::newRow("near the right and bottom") << QPointF(790, 590) << QSizeF(800, 600) << QPointF(592, 560);
+        QTest::newRow("near the top left") << QPointF(-30, -40) << QSizeF(800, 600) << QPointF(8, 8);
+        QTest::newRow("narrower than 216") << QPointF(100, 100) << QSizeF(210, 30) << QPointF(8, 8);
+    }
+    void theHoverLabelStaysInsideTheBox()
+    {
+        QFETCH(QPointF, hover);
+        QFETCH(QSizeF, box);
+        QFETCH(QPointF, at);
+        QCOMPARE(regionHoverLabelPosition(hover, box), at);
     }
 
     void canvasTapsAndDrags()

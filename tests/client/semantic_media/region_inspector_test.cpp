@@ -14,6 +14,8 @@
 #include "region_navigation_rail.h"
 #include "scoped_tags_section.h"
 #include "spatial_selection_inspector.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "widgets/thumbnails/region_thumbnail_layout.h"
 
 #include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
@@ -300,7 +302,8 @@ private slots:
         editor()->select(selectionOf(flag), std::nullopt);
         QTRY_VERIFY(inspector()->shown());
         QVERIFY(inspector()->editorMode());
-        QCOMPARE(inspector()->regionId(), flag.id); // its one region asset
+        // Its one region asset, once the region assets read again after the rename.
+        QTRY_COMPARE(inspector()->regionId(), flag.id);
         QTRY_VERIFY(shown(item("regionToolTags")));
         QVERIFY(!shown(item("regionInspectorBeginEdit")));
         QVERIFY(!shown(item("regionInspectorHint")));
@@ -418,6 +421,13 @@ private slots:
                                        [](const RegionRailRow &r) { return r.title == QLatin1String("Hull"); });
         QVERIFY(hull != rail.rows()->items().cend());
         const RegionRailRow row = *hull;
+        // Its thumbnail cuts the region out of the source's picture once the source is read.
+        QTRY_VERIFY(rail.sourceKnown());
+        RegionThumbnailGeometry *thumbnail = rail.thumbnailGeometry(row.selectionId);
+        QVERIFY(thumbnail);
+        thumbnail->setAvailable({36, 40});
+        QVERIFY(thumbnail->shown());
+        QCOMPARE(thumbnail->region(), QRectF(0, 11, 36, 18)); // 80 × 40 source pixels
         rail.pick(row.key);
         QTRY_VERIFY(editor()->hasRegion() && editor()->state().region->id == row.regionId);
         QTRY_VERIFY(rail.rows()->items().at(rail.rows()->indexOf(row.key)).selected);

@@ -341,4 +341,25 @@ Rgb pixelAt(const fs::path &file, int x, int y)
     return pixel;
 }
 
+uint8_t alphaAt(const fs::path &file, int x, int y)
+{
+    qe::ensureVips();
+    VipsImage *image = vips_image_new_from_file(file.c_str(), nullptr);
+    if (!image)
+        throw std::runtime_error("cannot read " + file.string() + ": " + qe::takeVipsError());
+    const bool alpha = vips_image_hasalpha(image);
+    const int bands = vips_image_get_bands(image);
+    double *values = nullptr;
+    int count = 0;
+    const int rc = vips_getpoint(image, &values, &count, x, y, nullptr);
+    g_object_unref(image);
+    if (rc != 0 || count < bands) {
+        g_free(values);
+        throw std::runtime_error("cannot read a pixel of " + file.string() + ": " + qe::takeVipsError());
+    }
+    const uint8_t a = alpha ? uint8_t(values[bands - 1]) : 255;
+    g_free(values);
+    return a;
+}
+
 } // namespace fixtures

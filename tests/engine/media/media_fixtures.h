@@ -43,5 +43,7 @@ struct Size {
 Size imageSize(const std::filesystem::path &file);
 // One pixel of a picture file, read back through libvips.
 Rgb pixelAt(const std::filesystem::path &file, int x, int y);
+// The opacity of one pixel (255 for a picture without alpha).
+uint8_t alphaAt(const std::filesystem::path &file, int x, int y);
 
 } // namespace fixtures

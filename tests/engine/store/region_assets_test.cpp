@@ -3,9 +3,12 @@
 // locked source hides what is cut from it.
 #include "store/derived_asset_store.h"
 #include "store/folder_store.h"
+#include "media_fixtures.h"
 #include "store_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace qe::test {
 namespace {
@@ -17,6 +20,7 @@ const Fn kGetBacking = harness::functionId("getDerivedAssetBacking");
 const Fn kGetSpatial = harness::functionId("getSpatialSelection");
 const Fn kListBackings = harness::functionId("listDerivedAssetBackingsForSource");
 const Fn kListSpatial = harness::functionId("listSpatialSelectionsForAsset");
+const Fn kGetColors = harness::functionId("getAssetColors");
 
 using Geometry = SpatialSelectionGeometry;
 using OptBacking = std::optional<DerivedAssetBacking>;
@@ -67,6 +71,38 @@ protected:
     {
         const AssetFilter all{AssetFilter_All{}};
         return ids(call<std::vector<Asset>>(kFilteredAssets, all, OptText(), std::optional<TextList>()));
+    }
+    // A real picture of `w` × `h` pixels, red on the left half and blue on the right.
+    std::string picture(const std::string &name, const std::string &stored = {}, int32_t w = 100, int32_t h = 50)
+    {
+        const fs::path file = root() / name;
+        fixtures::writePng(file, w, h, {255, 0, 0}, {0, 0, 255});
+        NewAsset extra;
+        extra.width = w;
+        extra.height = h;
+        extra.filePath = stored.empty() ? file.string() : stored;
+        return addAsset(name, int(++m_at), extra);
+    }
+    fs::path regionsFolder() { return regionRepresentationFolder(lib()); }
+    // The pictures kept of a region asset, by file name.
+    std::vector<std::string> picturesOf(const std::string &id)
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(regionsFolder(), ec))
+            if (e.path().filename().string().rfind(id + "_", 0) == 0)
+                out.push_back(e.path().filename().string());
+        return out;
+    }
+    // The picture the client reads for a backing: named by its signature, beside a sidecar holding it.
+    fs::path shownPicture(const DerivedAssetBacking &b)
+    {
+        std::string stem = b.signature;
+        std::replace(stem.begin(), stem.end(), ':', '_');
+        std::ifstream sidecar(regionsFolder() / (b.id + ".signature"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(sidecar)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, b.signature);
+        return regionsFolder() / (b.id + "_" + stem + ".png");
     }
     int64_t sidebarAll() { return call<std::vector<FilterWithCount>>(kFiltersWithCounts).front().count; }
 
@@ -291,6 +327,62 @@ TEST_F(RegionAssetsTest, ARegionDeletedForGoodTakesItsUnsharedSelection)
     EXPECT_TRUE(call<std::optional<SpatialSelection>>(kGetSpatial, sharedSelection)) << "still cut from by its twin";
     EXPECT_EQ(selectionOf(twin).id, sharedSelection);
     EXPECT_TRUE(call<std::optional<Asset>>(kGetAssetById, source));
+}
+
+TEST_F(RegionAssetsTest, ARegionIsCutIntoTheCacheAndFollowsItsShape)
+{
+    const std::string source = picture("flag.png");
+    // Across the middle: red on its left, blue on its right.
+    const std::string box = region(source, rect(0.4, 0.2, 0.2, 0.6), "Seam");
+    DerivedAssetBacking b = backing(box);
+    EXPECT_EQ(b.materialization, DerivedAssetMaterializationState::representationAvailable);
+    fs::path shown = shownPicture(b);
+    ASSERT_TRUE(fs::exists(shown));
+    EXPECT_EQ(fixtures::imageSize(shown).width, 20);
+    EXPECT_EQ(fixtures::imageSize(shown).height, 30);
+    EXPECT_EQ(fixtures::pixelAt(shown, 2, 15).r, 255);
+    EXPECT_EQ(fixtures::pixelAt(shown, 17, 15).b, 255);
+    EXPECT_EQ(fixtures::alphaAt(shown, 0, 0), 255);
+    // Its palette is its own: half red, half blue.
+    EXPECT_EQ(call<std::vector<AssetPaletteColor>>(kGetColors, box).size(), 2u);
+
+    // A triangle is transparent outside its outline.
+    const std::string corner = region(source, polygon({{0.0, 0.0}, {0.4, 0.0}, {0.0, 0.8}}), "Corner");
+    const fs::path triangle = shownPicture(backing(corner));
+    ASSERT_TRUE(fs::exists(triangle));
+    EXPECT_EQ(fixtures::imageSize(triangle).width, 40);
+    EXPECT_EQ(fixtures::alphaAt(triangle, 2, 2), 255);
+    EXPECT_EQ(fixtures::alphaAt(triangle, 38, 38), 0);
+    EXPECT_EQ(call<std::vector<AssetPaletteColor>>(kGetColors, corner).size(), 1u);
+
+    // A second region asset of the seam's selection; moving the shape cuts both again, the old
+    // pictures go and a failed cut would leave nothing stale behind.
+    const std::string twin = region(source, rect(0.4, 0.2, 0.2, 0.6), "Twin", uuidV4(), selectionOf(box).id);
+    const fs::path twinBefore = shownPicture(backing(twin));
+    call<SpatialSelection>(kUpdateRegion, box, source, rect(0.0, 0.0, 0.3, 0.5), std::string("Seam"));
+    for (const std::string &id : {box, twin}) {
+        b = backing(id);
+        EXPECT_EQ(b.materialization, DerivedAssetMaterializationState::representationAvailable);
+        shown = shownPicture(b);
+        ASSERT_TRUE(fs::exists(shown));
+        EXPECT_EQ(fixtures::imageSize(shown).width, 30);
+        EXPECT_EQ(fixtures::pixelAt(shown, 29, 24).r, 255);
+        EXPECT_EQ(picturesOf(id), std::vector<std::string>{shown.filename().string()});
+    }
+    EXPECT_FALSE(fs::exists(twinBefore));
+}
+
+TEST_F(RegionAssetsTest, ARegionOfAnEncryptedOrUnreadableSourceStaysVirtual)
+{
+    const std::string sealed = picture("sealed.png", (root() / "sealed.png.qrx").string());
+    const std::string hidden = region(sealed, rect(0.1, 0.1, 0.5, 0.5), "Secret");
+    EXPECT_EQ(backing(hidden).materialization, DerivedAssetMaterializationState::virtualOnly);
+    EXPECT_TRUE(picturesOf(hidden).empty());
+
+    const std::string gone = image("gone.png"); // no file behind it
+    const std::string uncut = region(gone, rect(0.1, 0.1, 0.5, 0.5), "Lost");
+    EXPECT_EQ(backing(uncut).materialization, DerivedAssetMaterializationState::virtualOnly);
+    EXPECT_TRUE(picturesOf(uncut).empty());
 }
 
 } // namespace

@@ -84,6 +84,17 @@ Item {
         doubleTapZoom: !root.regionMode
         Component.onCompleted: resetTo(0.93)
         onTapped: if (root.viewer) root.viewer.toggleAnimatedPlayback()
+        // A double click on a saved region opens the regions tool on it instead of zooming.
+        onDoubleTapped: (position) => {
+            if (regionHover.beginEditAt(position))
+                viewport.claimDoubleTap()
+        }
+        onMatrixChanged: regionHover.relayout()
+
+        HoverHandler {
+            onPointChanged: if (hovered) regionHover.hoverAt(point.position)
+            onHoveredChanged: if (!hovered) regionHover.leave()
+        }
 
         Item {
             id: content
@@ -185,6 +196,49 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The names of the region assets under the pointer.
+    RegionViewerHoverState {
+        id: regionHover
+        scope: root.viewer ? root.viewer.scope : null
+        assetId: root.viewer && viewport.visible ? root.viewer.shownId : ""
+        sourceWidth: root.viewer ? root.viewer.pixelWidth : 0
+        sourceHeight: root.viewer ? root.viewer.pixelHeight : 0
+        layoutBox: turned
+        view: viewport
+    }
+    Connections {
+        target: root.settings
+        function onRotationChanged() { regionHover.relayout() }
+        function onFlipXChanged() { regionHover.relayout() }
+        function onFlipYChanged() { regionHover.relayout() }
+    }
+    Rectangle {
+        objectName: "regionHoverLabel"
+        visible: regionHover.label !== ""
+        x: regionHover.labelPosition.x
+        y: regionHover.labelPosition.y
+        z: 2
+        width: Math.min(200, hoverName.implicitWidth + 16)
+        height: hoverName.implicitHeight + 8
+        radius: 6
+        color: Theme.colorScheme.surface
+        border.width: 1
+        border.color: Theme.colorScheme.outlineVariant
+        Text {
+            id: hoverName
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            verticalAlignment: Text.AlignVCenter
+            text: regionHover.label
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.colorScheme.onSurface
+            font.family: Typography.family
+            font.pixelSize: Typography.caption
         }
     }
 

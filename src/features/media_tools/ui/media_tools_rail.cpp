@@ -61,6 +61,25 @@ QList<QMetaObject::Connection> followToolSettings(AppScope &scope, QObject *rece
     return links;
 }
 
+ToolSettings currentToolSettings(AppScope &scope)
+{
+    return {.betaFeaturesEnabled = SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider()->current().betaFeaturesEnabled,
+            .pinnedIds = PinnedMediaToolIdsNotifier::of(scope).currentIds()};
+}
+
+QString toolIconName(const MediaToolDescriptor &tool)
+{
+    return tool.icon.section(QLatin1Char(':'), -1);
+}
+
+RunningRegionDraft runningRegionDraft(AppScope &scope)
+{
+    const auto &session = MediaToolSessionController::of(scope);
+    if (session.toolId() != QLatin1String(MediaToolIds::regions))
+        return {};
+    return {.editor = RegionEditors::of(scope).regionEditorProvider(session.assetId()), .size = cachedPixelSize(scope, session.assetId())};
+}
+
 } // namespace toolsrail
 
 MediaToolCards::MediaToolCards(QObject *parent)
@@ -72,53 +91,25 @@ MediaToolCards::MediaToolCards(QObject *parent)
 {
 }
 
-MediaToolsRailState::MediaToolsRailState(QObject *parent) : QObject(parent), m_cards(new MediaToolCards(this))
+MediaToolsRailState::MediaToolsRailState(QObject *parent) : AssetViewState(parent), m_cards(new MediaToolCards(this))
 {
     m_notifier.prime(*this);
 }
 
 MediaToolsRailState::~MediaToolsRailState() = default;
 
-AppScope *MediaToolsRailState::scope() const { return m_scope; }
-
-void MediaToolsRailState::setScope(AppScope *scope)
+void MediaToolsRailState::assetChanged()
 {
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    follow();
-}
-
-DialogHost *MediaToolsRailState::dialogs() const { return m_dialogs; }
-
-void MediaToolsRailState::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
-
-void MediaToolsRailState::setAssetId(const QString &id)
-{
-    if (m_assetId == id)
-        return;
-    m_assetId = id;
-    m_category.reset(); // another asset starts at All
-    emit assetIdChanged();
+    m_category.reset();
     rebuild();
 }
 
 void MediaToolsRailState::follow()
 {
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
-    m_links.clear();
     if (m_scope) {
         AppScope &scope = *m_scope;
         auto &session = MediaToolSessionController::of(scope);
-        m_links << connect(&scope, &AppScope::librarySwitched, this, &MediaToolsRailState::follow)
+        m_links << connect(&scope, &AppScope::librarySwitched, this, &MediaToolsRailState::refollow)
                 << connect(&session, &MediaToolSessionController::assetIdChanged, this, &MediaToolsRailState::rebuild)
                 << connect(&session, &MediaToolSessionController::toolIdChanged, this, &MediaToolsRailState::rebuild)
                 << connect(&session, &MediaToolSessionController::selectedSectionIdChanged, this, &MediaToolsRailState::rebuild)
@@ -140,11 +131,11 @@ void MediaToolsRailState::rebuild()
         // The kind only from the selected asset that is the rail's.
         const auto &selected = SelectionScope::of(scope).selectedAssetProvider()->state();
         m_kind = mediaAssetKindFromMimeType(selected && selected->id == m_assetId ? std::optional(selected->mimeType) : std::nullopt);
-        const bool beta = SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider()->current().betaFeaturesEnabled;
-        const QStringList pins = PinnedMediaToolIdsNotifier::of(scope).currentIds();
-        for (const MediaToolDescriptor &tool : toolsrail::ofCategory(MediaToolCatalog::forAsset(beta, m_kind), m_category))
-            cards << MediaToolCard{.toolId = tool.id, .title = tool.command.title, .icon = tool.icon.section(QLatin1Char(':'), -1),
-                                   .pinned = pins.contains(tool.id)};
+        const toolsrail::ToolSettings settings = toolsrail::currentToolSettings(scope);
+        for (const MediaToolDescriptor &tool :
+             toolsrail::ofCategory(MediaToolCatalog::forAsset(settings.betaFeaturesEnabled, m_kind), m_category))
+            cards << MediaToolCard{.toolId = tool.id, .title = tool.command.title, .icon = toolsrail::toolIconName(tool),
+                                   .pinned = settings.pinnedIds.contains(tool.id)};
         const auto &session = MediaToolSessionController::of(scope);
         if (session.session() && session.assetId() == m_assetId) {
             m_session = session.session()->tool;
@@ -162,7 +153,7 @@ QString MediaToolsRailState::emptyText() const
 
 QString MediaToolsRailState::toolIcon() const
 {
-    return m_session ? m_session->icon.section(QLatin1Char(':'), -1) : QString();
+    return m_session ? toolsrail::toolIconName(*m_session) : QString();
 }
 
 QStringList MediaToolsRailState::sectionIds() const
@@ -239,13 +230,7 @@ void MediaToolsRailState::chooseMode(int current, int next)
 {
     if (!m_scope)
         return;
-    auto &session = MediaToolSessionController::of(*m_scope);
-    QPointer<RegionEditorController> editor;
-    std::optional<QSizeF> size;
-    if (session.toolId() == QLatin1String(MediaToolIds::regions)) {
-        editor = RegionEditors::of(*m_scope).regionEditorProvider(session.assetId());
-        size = toolsrail::cachedPixelSize(*m_scope, session.assetId());
-    }
+    const auto [editor, size] = toolsrail::runningRegionDraft(*m_scope);
     [](QPointer<MediaToolsRailState> self, QPointer<RegionEditorController> editor, std::optional<QSizeF> size,
        RegionDraftQuestion ask, int current, int next) -> QCoro::Task<void> {
         if (editor) {

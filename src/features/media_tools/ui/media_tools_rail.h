@@ -5,11 +5,13 @@
 
 #include "core/models/list_model.h"
 #include "core/utils/property_notifier.h"
+#include "widgets/asset_view_state.h"
 #include "features/media_tools/model/media_tool_catalog.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -18,6 +20,7 @@
 
 class AppScope;
 class DialogHost;
+class RegionEditorController;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("widgets/qml_dialog.h")
 
@@ -47,14 +50,25 @@ std::optional<QSizeF> cachedPixelSize(AppScope &scope, const QString &assetId);
 // What decides which tools show: the library's pinned ids and its beta switch, read now; each
 // change of either calls `changed` on `receiver` (the connections are returned).
 QList<QMetaObject::Connection> followToolSettings(AppScope &scope, QObject *receiver, std::function<void()> changed);
+struct ToolSettings {
+    bool betaFeaturesEnabled = false;
+    QStringList pinnedIds;
+};
+ToolSettings currentToolSettings(AppScope &scope);
+// A tool's icon as the views name it: the catalogue's name without its family.
+QString toolIconName(const MediaToolDescriptor &tool);
+// While the regions tool runs: its image's editor and the image's size, for the unsaved-region
+// question a change of tool asks first; no editor otherwise.
+struct RunningRegionDraft {
+    QPointer<RegionEditorController> editor;
+    std::optional<QSizeF> size;
+};
+RunningRegionDraft runningRegionDraft(AppScope &scope);
 } // namespace toolsrail
 
-class MediaToolsRailState : public QObject {
+class MediaToolsRailState : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // -1: all; else a MediaToolCategory (edit, annotate, analyze, create).
     Q_PROPERTY(int category READ category NOTIFY categoryChanged)
     Q_PROPERTY(MediaToolCards *cards READ cards CONSTANT)
@@ -74,12 +88,6 @@ public:
     explicit MediaToolsRailState(QObject *parent = nullptr);
     ~MediaToolsRailState() override;
 
-    AppScope *scope() const;
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const;
-    void setDialogs(DialogHost *dialogs);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
     int category() const { return m_category ? int(*m_category) : -1; }
     MediaToolCards *cards() const { return m_cards; }
     QString emptyText() const;
@@ -103,9 +111,6 @@ public:
     Q_INVOKABLE void chooseMode(int current, int next);
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void assetIdChanged();
     void categoryChanged();
     void emptyTextChanged();
     void workingChanged();
@@ -119,17 +124,15 @@ signals:
     void modeChosen(int mode);
 
 private:
-    void follow();
+    void follow() override;
+    // Another asset starts at All.
+    void assetChanged() override;
     void rebuild();
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QString m_assetId;
     std::optional<MediaToolCategory> m_category;
     MediaAssetKind m_kind = MediaAssetKind::other;
     MediaToolCards *m_cards;
     std::optional<MediaToolDescriptor> m_session;
     QString m_sectionId;
-    QList<QMetaObject::Connection> m_links;
     PropertyNotifier m_notifier;
 };

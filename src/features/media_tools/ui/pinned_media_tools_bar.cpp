@@ -36,52 +36,19 @@ PinnedToolButtons::PinnedToolButtons(QObject *parent)
 {
 }
 
-PinnedMediaToolsBarState::PinnedMediaToolsBarState(QObject *parent) : QObject(parent), m_buttons(new PinnedToolButtons(this))
+PinnedMediaToolsBarState::PinnedMediaToolsBarState(QObject *parent) : AssetViewState(parent), m_buttons(new PinnedToolButtons(this))
 {
     m_notifier.prime(*this);
 }
 
 PinnedMediaToolsBarState::~PinnedMediaToolsBarState() = default;
 
-AppScope *PinnedMediaToolsBarState::scope() const { return m_scope; }
-
-void PinnedMediaToolsBarState::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    follow();
-}
-
-DialogHost *PinnedMediaToolsBarState::dialogs() const { return m_dialogs; }
-
-void PinnedMediaToolsBarState::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
-
-void PinnedMediaToolsBarState::setAssetId(const QString &id)
-{
-    if (m_assetId == id)
-        return;
-    m_assetId = id;
-    emit assetIdChanged();
-    follow();
-}
-
 void PinnedMediaToolsBarState::follow()
 {
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
-    m_links.clear();
     m_record.reset();
     if (m_scope) {
         AppScope &scope = *m_scope;
-        m_links << connect(&scope, &AppScope::librarySwitched, this, &PinnedMediaToolsBarState::follow);
+        m_links << connect(&scope, &AppScope::librarySwitched, this, &PinnedMediaToolsBarState::refollow);
         m_links << toolsrail::followToolSettings(scope, this, [this] { rebuild(); });
         if (!m_assetId.isEmpty()) {
             m_record = AssetsScope::of(scope).assetByIdProvider().get(m_assetId);
@@ -98,10 +65,10 @@ void PinnedMediaToolsBarState::rebuild()
     if (m_scope && m_scope->library() && m_record && m_record->peek().hasValue() && m_record->peek().value()) {
         AppScope &scope = *m_scope;
         const Asset &asset = *m_record->peek().value();
-        const bool beta = SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider()->current().betaFeaturesEnabled;
-        const QStringList pins = PinnedMediaToolIdsNotifier::of(scope).currentIds();
-        for (const MediaToolDescriptor &tool : pinnedtools::barTools(pins, beta, mediaAssetKindFromMimeType(asset.mimeType)))
-            buttons << PinnedToolButton{.toolId = tool.id, .title = tool.command.title, .icon = tool.icon.section(QLatin1Char(':'), -1)};
+        const toolsrail::ToolSettings settings = toolsrail::currentToolSettings(scope);
+        for (const MediaToolDescriptor &tool :
+             pinnedtools::barTools(settings.pinnedIds, settings.betaFeaturesEnabled, mediaAssetKindFromMimeType(asset.mimeType)))
+            buttons << PinnedToolButton{.toolId = tool.id, .title = tool.command.title, .icon = toolsrail::toolIconName(tool)};
     }
     m_buttons->setItems(buttons);
     m_notifier.publish(*this);
@@ -114,13 +81,7 @@ void PinnedMediaToolsBarState::press(const QString &toolId)
     const auto tool = MediaToolCatalog::byId(toolId);
     if (!tool)
         return;
-    auto &session = MediaToolSessionController::of(*m_scope);
-    QPointer<RegionEditorController> editor;
-    std::optional<QSizeF> size;
-    if (session.toolId() == QLatin1String(MediaToolIds::regions)) {
-        editor = RegionEditors::of(*m_scope).regionEditorProvider(session.assetId());
-        size = toolsrail::cachedPixelSize(*m_scope, session.assetId());
-    }
+    const auto [editor, size] = toolsrail::runningRegionDraft(*m_scope);
     [](QPointer<PinnedMediaToolsBarState> self, QPointer<RegionEditorController> editor, std::optional<QSizeF> size,
        RegionDraftQuestion ask, MediaToolDescriptor tool, QString assetId) -> QCoro::Task<void> {
         if (editor) {

@@ -5,6 +5,7 @@
 
 #include "core/models/list_model.h"
 #include "core/utils/property_notifier.h"
+#include "widgets/asset_view_state.h"
 #include "features/media_tools/model/media_tool_catalog.h"
 
 #include <QObject>
@@ -43,25 +44,15 @@ public:
     explicit PinnedToolButtons(QObject *parent = nullptr);
 };
 
-class PinnedMediaToolsBarState : public QObject {
+class PinnedMediaToolsBarState : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    // The displayed asset; empty: no bar.
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     Q_PROPERTY(PinnedToolButtons *buttons READ buttons CONSTANT)
 
 public:
     explicit PinnedMediaToolsBarState(QObject *parent = nullptr);
     ~PinnedMediaToolsBarState() override;
 
-    AppScope *scope() const;
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const;
-    void setDialogs(DialogHost *dialogs);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
     PinnedToolButtons *buttons() const { return m_buttons; }
 
     // Starts the tool on the asset (again on its first section when it runs already).
@@ -69,19 +60,12 @@ public:
     Q_INVOKABLE void unpin(const QString &toolId);
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void assetIdChanged();
 
 private:
-    void follow();
+    void follow() override;
     void rebuild();
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QString m_assetId;
     PinnedToolButtons *m_buttons;
     std::shared_ptr<AsyncProvider<std::optional<Asset>>> m_record;
-    QList<QMetaObject::Connection> m_links;
     PropertyNotifier m_notifier;
 };

@@ -9,6 +9,8 @@
 #include "features/semantic_media/spatial/region_navigation_guard.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "widgets/thumbnails/region_thumbnail_layout.h"
 
 RegionRailRows::RegionRailRows(QObject *parent)
     : ListModel<RegionRailRow>({{"rowKey", [](const RegionRailRow &r) { return QVariant(r.key); }},
@@ -47,48 +49,19 @@ QList<RegionRailRow> rowsFor(const QList<SpatialSelection> &selections, const st
 
 } // namespace regionrail
 
-RegionNavigationRailState::RegionNavigationRailState(QObject *parent) : QObject(parent), m_rows(new RegionRailRows(this))
+RegionNavigationRailState::RegionNavigationRailState(QObject *parent)
+    : AssetViewState(parent), m_rows(new RegionRailRows(this)), m_pictures(new AssetThumbnailSources(this))
 {
+    m_pictures->setPreviewSizeName(QStringLiteral("large"));
+    m_pictures->setFitContain(true);
     m_notifier.prime(*this);
 }
 
 RegionNavigationRailState::~RegionNavigationRailState() = default;
 
-AppScope *RegionNavigationRailState::scope() const { return m_scope; }
-
-void RegionNavigationRailState::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    follow();
-}
-
-DialogHost *RegionNavigationRailState::dialogs() const { return m_dialogs; }
-
-void RegionNavigationRailState::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
-
-void RegionNavigationRailState::setAssetId(const QString &id)
-{
-    if (m_assetId == id)
-        return;
-    m_assetId = id;
-    emit assetIdChanged();
-    follow();
-}
-
 void RegionNavigationRailState::follow()
 {
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
-    m_links.clear();
+    m_pictures->setScope(m_scope);
     m_editor = nullptr;
     m_source.reset();
     m_selectionsProvider.reset();
@@ -96,7 +69,7 @@ void RegionNavigationRailState::follow()
     if (m_scope) {
         AppScope &scope = *m_scope;
         auto &session = MediaToolSessionController::of(scope);
-        m_links << connect(&scope, &AppScope::librarySwitched, this, &RegionNavigationRailState::follow)
+        m_links << connect(&scope, &AppScope::librarySwitched, this, &RegionNavigationRailState::refollow)
                 << connect(&session, &MediaToolSessionController::assetIdChanged, this, &RegionNavigationRailState::rebuild)
                 << connect(&session, &MediaToolSessionController::toolIdChanged, this, &RegionNavigationRailState::rebuild);
         if (!m_assetId.isEmpty() && scope.library()) {
@@ -140,8 +113,41 @@ void RegionNavigationRailState::rebuild()
         rows = regionrail::rowsFor(m_selections, m_map, editor.region ? editor.region->id : QString(),
                                    Localization::textsFor(this).regionInspectorDefaultPrefix());
     }
+    // The layouts first: a row made by the new items reads its own at once.
+    syncThumbnails();
     m_rows->setItems(rows);
     m_notifier.publish(*this);
+}
+
+void RegionNavigationRailState::syncThumbnails()
+{
+    const auto &source = m_source ? m_source->peek() : AsyncValue<std::optional<Asset>>();
+    const Asset *asset = m_running && source.hasValue() && source.value() ? &*source.value() : nullptr;
+    m_sourceKnown = asset != nullptr;
+    if (asset)
+        m_pictures->setAsset(*asset);
+    QHash<QString, RegionThumbnailGeometry *> kept;
+    if (m_running)
+        for (const SpatialSelection &s : std::as_const(m_selections)) {
+            RegionThumbnailGeometry *layout = m_thumbnails.take(s.id);
+            if (!layout)
+                layout = new RegionThumbnailGeometry(this);
+            if (asset) {
+                layout->setAssetWidth(asset->width.value_or(0));
+                layout->setAssetHeight(asset->height.value_or(0));
+            }
+            layout->setGeometry(s.geometry);
+            kept.insert(s.id, layout);
+        }
+    // A row that is gone may still be drawn until the view drops its delegate.
+    for (RegionThumbnailGeometry *gone : std::as_const(m_thumbnails))
+        gone->deleteLater();
+    m_thumbnails = kept;
+}
+
+RegionThumbnailGeometry *RegionNavigationRailState::thumbnailGeometry(const QString &selectionId) const
+{
+    return m_thumbnails.value(selectionId);
 }
 
 std::optional<QSizeF> RegionNavigationRailState::sourceSize() const

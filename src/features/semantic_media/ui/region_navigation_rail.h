@@ -5,8 +5,10 @@
 
 #include "core/models/list_model.h"
 #include "core/utils/property_notifier.h"
+#include "widgets/asset_view_state.h"
 #include "features/semantic_media/data/semantic_media_repository.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -15,11 +17,15 @@
 #include <optional>
 
 class AppScope;
+class AssetThumbnailSources;
 class DialogHost;
 class RegionEditorController;
+class RegionThumbnailGeometry;
 template<class T> class AsyncProvider;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("widgets/qml_dialog.h")
+Q_MOC_INCLUDE("widgets/thumbnails/asset_thumbnail_sources.h")
+Q_MOC_INCLUDE("widgets/thumbnails/region_thumbnail_layout.h")
 
 // One row: a saved region without a region asset ("Region " and its place), or one region asset
 // of a saved region.
@@ -48,12 +54,9 @@ QList<RegionRailRow> rowsFor(const QList<SpatialSelection> &selections, const st
                              const QString &chosenRegionId, const QString &prefix);
 } // namespace regionrail
 
-class RegionNavigationRailState : public QObject {
+class RegionNavigationRailState : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // The regions tool runs on this image: the rail shows in place of the media rail's body.
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     // Loading, Failed or Ready: the saved regions.
@@ -68,6 +71,10 @@ class RegionNavigationRailState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
     Q_PROPERTY(bool hasRegion READ hasRegion NOTIFY hasRegionChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    // The source's pictures the rows' thumbnails cut their regions from; `sourceKnown` once its
+    // record is read (before, the thumbnails are empty boxes).
+    Q_PROPERTY(AssetThumbnailSources *pictures READ pictures CONSTANT)
+    Q_PROPERTY(bool sourceKnown READ sourceKnown NOTIFY sourceKnownChanged)
 
 public:
     enum class Status { Loading, Failed, Ready };
@@ -76,12 +83,6 @@ public:
     explicit RegionNavigationRailState(QObject *parent = nullptr);
     ~RegionNavigationRailState() override;
 
-    AppScope *scope() const;
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const;
-    void setDialogs(DialogHost *dialogs);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
     bool running() const { return m_running; }
     Status status() const { return m_status; }
     bool mapLoading() const { return m_mapLoading; }
@@ -93,6 +94,10 @@ public:
     bool failed() const { return m_failed; }
     bool hasRegion() const { return m_hasRegion; }
     bool canSave() const { return m_canSave; }
+    AssetThumbnailSources *pictures() const { return m_pictures; }
+    bool sourceKnown() const { return m_sourceKnown; }
+    // The thumbnail layout of a saved region's row (null for a region not listed).
+    Q_INVOKABLE RegionThumbnailGeometry *thumbnailGeometry(const QString &selectionId) const;
 
     // A row chosen: after the unsaved-region question, the editor selects it.
     Q_INVOKABLE void pick(const QString &key);
@@ -102,9 +107,6 @@ public:
     Q_INVOKABLE void newRegion();
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void assetIdChanged();
     void runningChanged();
     void statusChanged();
     void mapLoadingChanged();
@@ -115,20 +117,18 @@ signals:
     void failedChanged();
     void hasRegionChanged();
     void canSaveChanged();
+    void sourceKnownChanged();
 
 private:
-    void follow();
+    void follow() override;
     void rebuild();
+    void syncThumbnails();
     std::optional<QSizeF> sourceSize() const;
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QString m_assetId;
     QPointer<RegionEditorController> m_editor;
     std::shared_ptr<AsyncProvider<std::optional<Asset>>> m_source;
     std::shared_ptr<AsyncProvider<QList<SpatialSelection>>> m_selectionsProvider;
     std::shared_ptr<AsyncProvider<RegionAssetsBySelection>> m_regionAssets;
-    QList<QMetaObject::Connection> m_links;
     QList<SpatialSelection> m_selections;
     std::optional<RegionAssetsBySelection> m_map;
     bool m_running = false;
@@ -140,6 +140,9 @@ private:
     bool m_failed = false;
     bool m_hasRegion = false;
     bool m_canSave = false;
+    bool m_sourceKnown = false;
     RegionRailRows *m_rows;
+    AssetThumbnailSources *m_pictures;
+    QHash<QString, RegionThumbnailGeometry *> m_thumbnails; // by selection id
     PropertyNotifier m_notifier;
 };

@@ -16,55 +16,22 @@
 
 #include <QQuickItem>
 
-RegionToolHost::RegionToolHost(QObject *parent) : QObject(parent)
+RegionToolHost::RegionToolHost(QObject *parent) : AssetViewState(parent)
 {
+    connect(this, &AssetViewState::dialogsChanged, this, &RegionToolHost::rebuildGuard);
     m_notifier.prime(*this);
 }
 
 RegionToolHost::~RegionToolHost() = default;
 
-AppScope *RegionToolHost::scope() const
+void RegionToolHost::follow()
 {
-    return m_scope;
-}
-
-void RegionToolHost::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    disconnect(m_sessionAsset);
-    disconnect(m_sessionTool);
-    m_scope = scope;
     if (m_scope) {
         auto &session = MediaToolSessionController::of(*m_scope);
-        m_sessionAsset = connect(&session, &MediaToolSessionController::assetIdChanged, this, &RegionToolHost::publish);
-        m_sessionTool = connect(&session, &MediaToolSessionController::toolIdChanged, this, &RegionToolHost::publish);
+        m_links << connect(&session, &MediaToolSessionController::assetIdChanged, this, &RegionToolHost::publish)
+                << connect(&session, &MediaToolSessionController::toolIdChanged, this, &RegionToolHost::publish);
     }
     rebuildGuard();
-    emit scopeChanged();
-    publish();
-}
-
-DialogHost *RegionToolHost::dialogs() const
-{
-    return m_dialogs;
-}
-
-void RegionToolHost::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    rebuildGuard();
-    emit dialogsChanged();
-}
-
-void RegionToolHost::setAssetId(const QString &id)
-{
-    if (m_assetId == id)
-        return;
-    m_assetId = id;
-    emit assetIdChanged();
     publish();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/semantic_media/spatial/region_editor_controller.h"
+#include "widgets/asset_view_state.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -28,12 +29,9 @@ enum class RegionDeleteOutcome { Kept, Deleted, Failed };
 QCoro::Task<RegionDeleteOutcome> confirmAndDeleteRegion(QPointer<DialogHost> dialogs, QPointer<QObject> view, QPointer<RegionEditorController> editor,
                                          SpatialSelection selection, std::optional<Asset> region);
 
-class RegionToolHost : public QObject {
+class RegionToolHost : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     Q_PROPERTY(int sourceWidth READ sourceWidth WRITE setSourceWidth NOTIFY sourceWidthChanged)
     Q_PROPERTY(int sourceHeight READ sourceHeight WRITE setSourceHeight NOTIFY sourceHeightChanged)
     // A media tool session works on the shown asset (the HUD shows).
@@ -50,12 +48,6 @@ public:
     explicit RegionToolHost(QObject *parent = nullptr);
     ~RegionToolHost() override;
 
-    AppScope *scope() const;
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const;
-    void setDialogs(DialogHost *dialogs);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
     int sourceWidth() const { return m_sourceWidth; }
     void setSourceWidth(int w);
     int sourceHeight() const { return m_sourceHeight; }
@@ -81,9 +73,6 @@ public:
     Q_INVOKABLE QRectF draftBarRectIn(QQuickItem *layoutBox, QQuickItem *view) const;
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void assetIdChanged();
     void sourceWidthChanged();
     void sourceHeightChanged();
     void sessionActiveChanged();
@@ -98,15 +87,13 @@ signals:
     void deleteFailed();
 
 private:
+    void follow() override;
+    void assetChanged() override { publish(); }
     void rebuildGuard();
     void publish();
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QString m_assetId;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     std::unique_ptr<RegionNavigationGuard> m_guard;
-    QMetaObject::Connection m_sessionAsset, m_sessionTool;
     PropertyNotifier m_notifier;
 };

@@ -57,41 +57,12 @@ namespace {
 const QString kCouldNotRemove = QStringLiteral("Could not remove tag");
 }
 
-ScopedTagsSectionState::ScopedTagsSectionState(QObject *parent) : QObject(parent), m_chips(new ScopedTagChipRows(this))
+ScopedTagsSectionState::ScopedTagsSectionState(QObject *parent) : AssetViewState(parent), m_chips(new ScopedTagChipRows(this))
 {
     m_notifier.prime(*this);
 }
 
 ScopedTagsSectionState::~ScopedTagsSectionState() = default;
-
-AppScope *ScopedTagsSectionState::scope() const { return m_scope; }
-
-void ScopedTagsSectionState::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    follow();
-}
-
-DialogHost *ScopedTagsSectionState::dialogs() const { return m_dialogs; }
-
-void ScopedTagsSectionState::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
-
-void ScopedTagsSectionState::setAssetId(const QString &id)
-{
-    if (m_assetId == id)
-        return;
-    m_assetId = id;
-    emit assetIdChanged();
-}
 
 void ScopedTagsSectionState::setScopeKind(ScopeKind kind)
 {
@@ -99,7 +70,7 @@ void ScopedTagsSectionState::setScopeKind(ScopeKind kind)
         return;
     m_kind = kind;
     emit scopeKindChanged();
-    follow();
+    refollow();
 }
 
 void ScopedTagsSectionState::setScopeId(const QString &id)
@@ -108,7 +79,7 @@ void ScopedTagsSectionState::setScopeId(const QString &id)
         return;
     m_scopeId = id;
     emit scopeIdChanged();
-    follow();
+    refollow();
 }
 
 std::optional<SemanticScopeRef> ScopedTagsSectionState::scopeRef() const
@@ -127,9 +98,6 @@ std::optional<SemanticScopeRef> ScopedTagsSectionState::scopeRef() const
 // Another record, library or scope: what was shown goes, and the new record's list is read.
 void ScopedTagsSectionState::follow()
 {
-    for (const auto &link : std::as_const(m_links))
-        disconnect(link);
-    m_links.clear();
     m_source.reset();
     m_assignments.clear();
     m_tags.clear();
@@ -137,7 +105,7 @@ void ScopedTagsSectionState::follow()
     m_status = Status::Loading;
     const auto ref = scopeRef();
     if (m_scope) {
-        m_links << connect(m_scope, &AppScope::librarySwitched, this, &ScopedTagsSectionState::follow);
+        m_links << connect(m_scope, &AppScope::librarySwitched, this, &ScopedTagsSectionState::refollow);
         if (ref) {
             m_source = SemanticMediaScope::of(*m_scope).scopedTagAssignmentsProvider().get(*ref);
             m_links << connect(m_source.get(), &AsyncProviderBase::stateChanged, this, &ScopedTagsSectionState::rebuild);

@@ -6,6 +6,7 @@
 
 #include "core/models/list_model.h"
 #include "core/utils/property_notifier.h"
+#include "widgets/asset_view_state.h"
 #include "engine_types_semantic_media.h"
 #include "engine_types_tags.h"
 
@@ -52,13 +53,9 @@ QList<ScopedTagChip> chipsFor(const QList<ScopedTagAssignment> &assignments, con
 std::optional<ScopedTagAssignment> assignmentToToggle(const QList<ScopedTagAssignment> &assignments, const QString &tagId);
 } // namespace scopedtags
 
-class ScopedTagsSectionState : public QObject {
+class ScopedTagsSectionState : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    // The asset the record belongs to.
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // What kind of record, and its id; no id: no record, nothing is read.
     Q_PROPERTY(ScopeKind scopeKind READ scopeKind WRITE setScopeKind NOTIFY scopeKindChanged)
     Q_PROPERTY(QString scopeId READ scopeId WRITE setScopeId NOTIFY scopeIdChanged)
@@ -75,12 +72,6 @@ public:
     explicit ScopedTagsSectionState(QObject *parent = nullptr);
     ~ScopedTagsSectionState() override;
 
-    AppScope *scope() const;
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const;
-    void setDialogs(DialogHost *dialogs);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
     ScopeKind scopeKind() const { return m_kind; }
     void setScopeKind(ScopeKind kind);
     QString scopeId() const { return m_scopeId; }
@@ -105,9 +96,6 @@ public:
     Q_INVOKABLE QColor tagColor(const QString &text, const QColor &fallback) const;
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void assetIdChanged();
     void scopeKindChanged();
     void scopeIdChanged();
     void statusChanged();
@@ -115,16 +103,15 @@ signals:
     void messageShown(const QString &message);
 
 private:
-    void follow();
+    void follow() override;
+    // The asset only names the record's owner: the record's kind and id decide what is read.
+    void assetChanged() override {}
     void rebuild();
     void addTag(const QString &tagId);
     void removeAssignment(const ScopedTagAssignment &assignment);
     void showError(const QString &message);
     void closePicker();
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QString m_assetId;
     ScopeKind m_kind = ScopeKind::SpatialSelection;
     QString m_scopeId;
     Status m_status = Status::Loading;
@@ -133,6 +120,5 @@ private:
     QList<ScopedTagAssignment> m_assignments;
     QList<Tag> m_tags;
     QHash<QString, bool> m_inFlight; // tag id: true while adding, false while removing
-    QList<QMetaObject::Connection> m_links;
     PropertyNotifier m_notifier;
 };

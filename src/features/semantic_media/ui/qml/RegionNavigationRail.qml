@@ -155,6 +155,7 @@ Item {
             delegate: Rectangle {
                 id: row
                 required property string rowKey
+                required property string selectionId
                 required property string regionId
                 required property string title
                 required property bool selected
@@ -165,13 +166,29 @@ Item {
                 opacity: railState.saving ? 0.5 : 1
                 color: selected ? Colors.withAlpha(Theme.colorScheme.primary, 0.12)
                                 : rowArea.containsMouse ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.06) : "transparent"
-                MaterialIcon {
+                // A region asset's row: the region cut from the source's picture.
+                Rectangle {
                     id: mark
-                    x: 8
+                    x: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    name: row.regionId !== "" ? "crop_free" : "select_all"
-                    size: 18
-                    color: Theme.colorScheme.onSurfaceVariant
+                    width: row.regionId !== "" ? 36 : 18
+                    height: row.regionId !== "" ? 40 : 18
+                    radius: 4
+                    color: row.regionId !== "" ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.06) : "transparent"
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        visible: row.regionId === ""
+                        name: "select_all"
+                        size: 18
+                        color: Theme.colorScheme.onSurfaceVariant
+                    }
+                    RegionThumbnail {
+                        objectName: "regionRailThumbnail"
+                        anchors.fill: parent
+                        visible: row.regionId !== "" && railState.sourceKnown
+                        geometry: row.regionId !== "" ? railState.thumbnailGeometry(row.selectionId) : null
+                        sources: railState.pictures
+                    }
                 }
                 Text {
                     id: label
