@@ -2,8 +2,8 @@
 // engine: New Rule in the title bar, the trigger picker adding a schedule, the action picker
 // adding a rating set by its stars, a condition edited in the rule rows, Save making the rule's
 // card; a double click on the card
-// editing it; a rule whose action the catalogue keeps only as stored. Pictures in English and
-// French go to $QUONTA_SHOT_DIR when it is set.
+// editing it; a rule whose action the catalogue keeps only as stored; a builder whose actions
+// cannot run as they stand. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/automations.h"
 #include "bridge/wait_for.h"
 #include "core/workspace/desktop_workspace.h"
@@ -258,6 +258,42 @@ private slots:
         click(QStringLiteral("ruleEditorSave"));
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
         QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions, legacy.actions);
+    }
+
+    // A stored rule whose colour does not read as one and whose capability is not installed
+    // here: each action says what keeps it from running, the capability its exact binding.
+    void theBuilderShowsWhatKeepsActionsFromRunning_data() { languages_data(); }
+    void theBuilderShowsWhatKeepsActionsFromRunning()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        AutomationRule rule;
+        rule.id = QStringLiteral("issues");
+        rule.name = QStringLiteral("Needs attention");
+        rule.isEnabled = true;
+        AutomationConfiguredTrigger trigger;
+        trigger.id = QStringLiteral("issues-t");
+        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
+        rule.triggers = {trigger};
+        rule.actions = {RuleAction::setColor(QStringLiteral("#12")),
+                        RuleAction(RuleAction_InvokeInstalledCapability{QStringLiteral("org.example.gone"), QStringLiteral("3.1.0"),
+                                                                        QStringLiteral("d41d8cd98f00b204"), QStringLiteral("tagger"),
+                                                                        QStringLiteral("tag.gone"), QStringLiteral("gone")})};
+        rule.createdAt = 1700000000000;
+        quonta::waitFor(api::createAutomationRule(rule));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_1")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("pluginActionUnavailable")), kWait);
+        QCOMPARE(textOf(QStringLiteral("pluginActionUnavailable")),
+                 fr() ? QStringLiteral("Cette capacité exacte est indisponible. La règle est conservée et cette action ne sera pas exécutée.")
+                      : QStringLiteral("This exact configured plugin capability is unavailable. The rule is preserved and will not run this action."));
+        reveal(first(QStringLiteral("ruleEditorAction_0")));
+        shoot(QStringLiteral("issues"));
+        click(QStringLiteral("ruleEditorCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
     }
 
     // The flow in the dialog and over the whole window: a tapped node opens its inspector, a
