@@ -2,10 +2,13 @@
 // engine: the cards of a library's rules (a search narrowing them, the empty texts), a card's
 // switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
 // Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/api_server.h"
 #include "api/automations.h"
 #include "api/plugins.h"
 #include "bridge/wait_for.h"
 #include "core/workspace/automation_workspace_presentation.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/workspace/desktop_workspace.h"
 #include "features/automation/automation_workspace_state.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
@@ -197,6 +200,10 @@ private slots:
         quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v2"), QStringLiteral("Rate and describe"), false,
                                                        {RuleAction::setRating(4), RuleAction::setDescription(QStringLiteral("private"))})));
         quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v3"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        // Recorded runs for the inspector's health, read over the loopback API.
+        quonta::waitFor(api::previewAutomationRuleManual(QStringLiteral("v2")));
+        quonta::waitFor(api::previewAutomationRuleManual(QStringLiteral("v2")));
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
         QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Clean up")), kWait);
         QCOMPARE(findAll("automationCard").size(), 3);
@@ -218,6 +225,11 @@ private slots:
         QVERIFY2(lines.contains(fr ? QStringLiteral("Note · 4") : QStringLiteral("Rating · 4")), qPrintable(lines.join('|')));
         QVERIFY(lines.contains(fr ? QStringLiteral("Description · Contenu configuré masqué") : QStringLiteral("Description · Configured content hidden")));
         QVERIFY(!lines.join(' ').contains(QStringLiteral("private")));
+        // The rule is off: its health says so and offers to switch it on.
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationHealthReadiness").isEmpty(), kWait);
+        QCOMPARE(findAll("automationHealthReadiness").first()->property("text").toString(),
+                 fr ? QStringLiteral("Désactivée. Activer.") : QStringLiteral("Disabled. Enable."));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationHistoryTitle").isEmpty(), kWait);
         shoot(QStringLiteral("inspector"));
         quonta_test::clickCentre(m_host.window.get(), findAll("automationInspectorClose").first());
         QTRY_VERIFY_WITH_TIMEOUT(findAll("automationInspector").isEmpty(), kWait);

@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(textOf(QStringLiteral("pluginActionUnavailable")),
                  fr() ? QStringLiteral("Cette capacité exacte est indisponible. La règle est conservée et cette action ne sera pas exécutée.")
                       : QStringLiteral("This exact configured plugin capability is unavailable. The rule is preserved and will not run this action."));
-        reveal(first(QStringLiteral("ruleEditorAction_0")));
+        reveal(first(QStringLiteral("pluginActionStatus")));
         shoot(QStringLiteral("issues"));
         click(QStringLiteral("ruleEditorCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
