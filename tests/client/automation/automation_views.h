@@ -1,8 +1,9 @@
-// What the automations and rule editor view tests share: a stored rule started by imports, the
-// host window they draw in with the look-ups they make of it, their pictures and languages.
+// What the automations and rule editor view tests share: the host window they draw in with the
+// look-ups they make of it, their pictures and languages.
 #pragma once
 
-#include "engine_types_automations.h"
+#include "automation_rules.h"
+#include "localization/localization.h"
 #include "support/host_window.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
@@ -11,23 +12,6 @@
 #include <QTest>
 
 namespace quonta_test {
-
-// Switched on or not, started by any import event, made at a fixed time.
-inline AutomationRule importRule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions)
-{
-    AutomationRule r;
-    r.id = id;
-    r.name = name;
-    r.isEnabled = enabled;
-    AutomationConfiguredTrigger trigger;
-    trigger.id = id + QStringLiteral("-t");
-    trigger.trigger = RuleTrigger::onImport;
-    trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
-    r.triggers = {trigger};
-    r.actions = std::move(actions);
-    r.createdAt = 1700000000000;
-    return r;
-}
 
 class AutomationViews {
 protected:

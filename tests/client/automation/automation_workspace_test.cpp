@@ -17,6 +17,7 @@
 #include "features/automation/logic/automation_labels.h"
 #include "features/automation/logic/automation_rule_summary.h"
 #include "localization/app_localizations.h"
+#include "automation_rules.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -27,16 +28,10 @@
 
 namespace {
 
+// With `conditions` rating rules that every asset meets.
 AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions, int conditions = 0)
 {
-    AutomationRule r;
-    r.id = id;
-    r.name = name;
-    r.isEnabled = enabled;
-    AutomationConfiguredTrigger trigger;
-    trigger.id = id + QStringLiteral("-t");
-    trigger.trigger = RuleTrigger::onImport;
-    r.triggers = {trigger};
+    AutomationRule r = quonta_test::importRule(id, name, enabled, std::move(actions));
     for (int i = 0; i < conditions; ++i) {
         SmartFolderRule c;
         c.field = FieldType::rating;
@@ -44,8 +39,6 @@ AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<
         c.value = QStringLiteral("0");
         r.condition.rules.append(c);
     }
-    r.actions = std::move(actions);
-    r.createdAt = 1700000000000;
     return r;
 }
 
