@@ -5,6 +5,9 @@
 #include "bridge/engine_lib.h"
 #include "core/utils/app_exception.h"
 
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 
 std::optional<QString> DesktopSessions::sessionFor(const QString &libraryId) const
@@ -130,4 +133,23 @@ std::optional<QString> desktopAssetPreviewUrl(const DesktopSessions &sessions, c
                                               const QString &libraryId, const QString &assetId, const QString &size)
 {
     return desktopAssetUrl(sessions, baseUrl, libraryId, assetId, QStringLiteral("preview"), size);
+}
+
+QCoro::Task<QByteArray> getCurrentLibraryBody(QPointer<QNetworkAccessManager> network, QUrl url, QString failure, qint64 maxBytes)
+{
+    // Past each wait only what is guarded is read: the caller may have gone meanwhile.
+    auto open = openCurrentLibraryRequest(url);
+    QNetworkRequest request = co_await open;
+    request.setTransferTimeout(5000);
+    if (!network)
+        throw std::runtime_error(failure.toStdString());
+    const QPointer<QNetworkReply> reply = network->get(request);
+    co_await qCoro(reply.data()).waitForFinished(std::chrono::seconds(10));
+    if (!reply)
+        throw std::runtime_error(failure.toStdString());
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        throw std::runtime_error(failure.toStdString());
+    co_return maxBytes < 0 ? reply->readAll() : reply->read(maxBytes);
 }

@@ -59,6 +59,14 @@ QCoro::Task<LibraryHeaders> desktopLibraryHeaders(QString libraryId);
 QCoro::Task<QNetworkRequest> openLibraryScopedRequest(QUrl url, QString libraryId,
                                                       LibraryHeadersSource headers = desktopLibraryHeaders);
 
+class QNetworkAccessManager;
+
+// GETs a loopback URL of the engine's current library (a 5 s transfer, 10 s in all) and answers
+// the body, at most `maxBytes` of it when that is not negative; a failed request or a status
+// outside 200-299 throws `failure`, as does the manager going away while it waits.
+QCoro::Task<QByteArray> getCurrentLibraryBody(QPointer<QNetworkAccessManager> network, QUrl url, QString failure,
+                                              qint64 maxBytes = -1);
+
 // Reads the engine's current library id (synchronous); throws before the engine runs.
 using CurrentLibraryIdSource = std::function<QString()>;
 QString engineCurrentLibraryId();

@@ -104,23 +104,9 @@ QCoro::Task<QByteArray> RelationshipSummaryState::get(QUrl url)
     }
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    // The summary goes with its panel while a request is opened or under way: past each wait
-    // only what is guarded is read, never the summary itself.
-    const QPointer<QNetworkAccessManager> network = m_network;
-    auto open = openCurrentLibraryRequest(url);
-    QNetworkRequest request = co_await open;
-    request.setTransferTimeout(5000);
-    if (!network)
-        throw std::runtime_error("The summary went away");
-    const QPointer<QNetworkReply> reply = network->get(request);
-    co_await qCoro(reply.data()).waitForFinished(std::chrono::seconds(10));
-    if (!reply)
-        throw std::runtime_error("The summary went away");
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        throw std::runtime_error("Relationship list unavailable");
-    co_return reply->readAll();
+    // The summary goes with its panel while a request is opened or under way.
+    auto getting = getCurrentLibraryBody(m_network, url, QStringLiteral("Relationship list unavailable"));
+    co_return co_await getting;
 }
 
 QCoro::Task<void> RelationshipSummaryState::load(QString baseUrl, QString assetId, quint64 generation)

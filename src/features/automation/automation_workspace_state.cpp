@@ -1,5 +1,7 @@
 #include "automation_workspace_state.h"
 
+#include "plugins/plugin_availability.h"
+
 #include "api/automation_catalog.h"
 #include "automation_manager.h"
 #include "automation_run.h"
@@ -103,6 +105,17 @@ void AutomationWorkspaceState::attach()
                              &AutomationWorkspaceState::rebuildInspector);
     m_connections << connect(TagsScope::of(*m_scope).allTagsProvider(), &AsyncProviderBase::stateChanged, this,
                              &AutomationWorkspaceState::rebuildInspector);
+    // A card's warning follows which capabilities may run now.
+    PluginAvailability &plugins = PluginAvailability::of(*m_scope);
+    m_connections << connect(plugins.eligiblePluginIdentitiesProvider(), &AsyncProviderBase::stateChanged, this,
+                             &AutomationWorkspaceState::rebuildFacts);
+    // Rule health reads the installed records: each new listing moves it.
+    m_connections << connect(plugins.allPluginRecordsProvider(), &AsyncProviderBase::valueChanged, this, [this] {
+        if (m_scope && PluginAvailability::of(*m_scope).allPluginRecordsProvider()->peek().hasValue())
+            AutomationHealthRevision::of(*m_scope).refresh();
+    });
+    plugins.eligiblePluginIdentitiesProvider()->read();
+    plugins.allPluginRecordsProvider()->read();
     manager.read();
     FoldersScope::of(*m_scope).foldersProvider()->read();
     TagsScope::of(*m_scope).allTagsProvider()->read();
@@ -123,6 +136,9 @@ void AutomationWorkspaceState::rebuildFacts()
     if (state.hasValue()) {
         const AppLocalizations &t = texts();
         const auto project = m_deps.project ? m_deps.project : [](const RuleAction &a) { return api::projectAutomationAction(a); };
+        static const QSet<QString> none;
+        const QSet<QString> *known = PluginAvailability::of(*m_scope).eligiblePluginIdentitiesProvider()->peek().valueOrNull();
+        const QSet<QString> &eligible = known ? *known : none;
         QList<RuleFacts> facts;
         for (const AutomationRule &rule : state.value()) {
             RuleFacts f;
@@ -131,8 +147,9 @@ void AutomationWorkspaceState::rebuildFacts()
                 const AutomationActionDraft draft = project(action);
                 f.actionKeys.append(draft.actionKey);
                 // A legacy action kept only as its values, or a capability not known to be
-                // usable here, cannot run as configured.
-                if (!draft.supported || action.is<RuleAction_InvokeInstalledCapability>())
+                // usable here (none while they load), cannot run as configured.
+                const std::optional<QString> identity = actionPluginIdentity(action);
+                if (!draft.supported || (identity && !eligible.contains(*identity)))
                     f.warning = true;
             }
             f.searchText = automation::ruleSearchText(t, rule, f.actionKeys);
@@ -234,6 +251,8 @@ void AutomationWorkspaceState::rebuildInspector()
         data.scope = summary.scope;
         data.conditions = summary.conditions;
         data.actions = summary.actions;
+        data.invokesCapability = std::any_of(rule->actions.cbegin(), rule->actions.cend(),
+                                             [](const RuleAction &a) { return actionPluginIdentity(a).has_value(); });
     }
     if (!(m_inspector == data)) {
         m_inspector = data;

@@ -45,6 +45,8 @@ struct AutomationInspectorData {
     Q_PROPERTY(QString scope MEMBER scope)
     Q_PROPERTY(QString conditions MEMBER conditions)
     Q_PROPERTY(QStringList actions MEMBER actions)
+    // Some action invokes an installed capability: a missing one is looked for in Extensions.
+    Q_PROPERTY(bool invokesCapability MEMBER invokesCapability)
 public:
     bool shown = false;
     QString ruleId;
@@ -55,6 +57,7 @@ public:
     QString scope;
     QString conditions;
     QStringList actions;
+    bool invokesCapability = false;
     friend bool operator==(const AutomationInspectorData &, const AutomationInspectorData &) = default;
 };
 

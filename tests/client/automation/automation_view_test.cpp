@@ -2,17 +2,18 @@
 // engine: the cards of a library's rules (a search narrowing them, the empty texts), a card's
 // switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
 // Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/api_server.h"
 #include "api/automations.h"
 #include "api/plugins.h"
 #include "bridge/wait_for.h"
 #include "core/workspace/automation_workspace_presentation.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/workspace/desktop_workspace.h"
 #include "features/automation/automation_workspace_state.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
 #include "localization/localization.h"
-#include "support/host_window.h"
-#include "support/scene_items.h"
-#include "support/screenshots.h"
+#include "automation_views.h"
 #include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
 
@@ -101,29 +102,13 @@ Window {
 }
 )";
 
-AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions)
-{
-    AutomationRule r;
-    r.id = id;
-    r.name = name;
-    r.isEnabled = enabled;
-    AutomationConfiguredTrigger trigger;
-    trigger.id = id + QStringLiteral("-t");
-    r.triggers = {trigger};
-    r.actions = std::move(actions);
-    r.createdAt = 1700000000000;
-    return r;
-}
-
 } // namespace
 
-class AutomationViewTest : public QObject {
+class AutomationViewTest : public QObject, quonta_test::AutomationViews {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
     std::unique_ptr<AppScope> m_scope;
-    quonta_test::HostWindow m_host;
 
-    QList<QQuickItem *> findAll(const char *name) const { return quonta_test::shownItems(m_host.window->contentItem(), QLatin1String(name)); }
     QQuickItem *card(const QString &name) const
     {
         for (QQuickItem *c : findAll("automationCard"))
@@ -137,11 +122,7 @@ class AutomationViewTest : public QObject {
     {
         return WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider();
     }
-    void shoot(const QString &name)
-    {
-        QVERIFY(testsupport::saveShot(m_host.window.get(),
-                                      QStringLiteral("automations-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
-    }
+    void shoot(const QString &name) { AutomationViews::shoot(QStringLiteral("automations"), name); }
     QString messageText() const
     {
         const auto items = findAll("automationViewMessage");
@@ -168,12 +149,7 @@ private slots:
 
     void cleanup() { m_host.close(); }
 
-    void languages_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("French") << "fr";
-    }
+    void languages_data() { languages(); }
 
     void anEmptyLibraryAndASearchThatHidesEverySay_data() { languages_data(); }
     void anEmptyLibraryAndASearchThatHidesEverySay()
@@ -192,11 +168,15 @@ private slots:
     {
         QFETCH(QString, language);
         m_host.ui.localization()->apply(language);
-        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v1"), QStringLiteral("Tag the sky"), true,
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("v1"), QStringLiteral("Tag the sky"), true,
                                                        {RuleAction::addTag(QStringLiteral("sky"))})));
-        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v2"), QStringLiteral("Rate and describe"), false,
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("v2"), QStringLiteral("Rate and describe"), false,
                                                        {RuleAction::setRating(4), RuleAction::setDescription(QStringLiteral("private"))})));
-        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v3"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("v3"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        // Recorded runs for the inspector's health, read over the loopback API.
+        quonta::waitFor(api::previewAutomationRuleManual(QStringLiteral("v2")));
+        quonta::waitFor(api::previewAutomationRuleManual(QStringLiteral("v2")));
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
         QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Clean up")), kWait);
         QCOMPARE(findAll("automationCard").size(), 3);
@@ -218,6 +198,11 @@ private slots:
         QVERIFY2(lines.contains(fr ? QStringLiteral("Note · 4") : QStringLiteral("Rating · 4")), qPrintable(lines.join('|')));
         QVERIFY(lines.contains(fr ? QStringLiteral("Description · Contenu configuré masqué") : QStringLiteral("Description · Configured content hidden")));
         QVERIFY(!lines.join(' ').contains(QStringLiteral("private")));
+        // The rule is off: its health says so and offers to switch it on.
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationHealthReadiness").isEmpty(), kWait);
+        QCOMPARE(findAll("automationHealthReadiness").first()->property("text").toString(),
+                 fr ? QStringLiteral("Désactivée. Activer.") : QStringLiteral("Disabled. Enable."));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationHistoryTitle").isEmpty(), kWait);
         shoot(QStringLiteral("inspector"));
         quonta_test::clickCentre(m_host.window.get(), findAll("automationInspectorClose").first());
         QTRY_VERIFY_WITH_TIMEOUT(findAll("automationInspector").isEmpty(), kWait);
@@ -286,7 +271,7 @@ private slots:
     {
         QFETCH(QString, language);
         m_host.ui.localization()->apply(language);
-        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("w1"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("w1"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
         QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Clean up")), kWait);
 

@@ -1,36 +1,37 @@
 // The automations workspace over the real engine on a temporary library: the cards and what a
 // search matches in either language, the selection a search or a deletion drops, a card's menu
 // (its rows, the copied id, the deletion and its confirmation), Run Now of a rule that trashes
-// with its approval, and the one line that reports a run.
+// with its approval, the one line that reports a run, and the selected rule's health and recorded
+// runs read from the loopback API.
 #include "api/automations.h"
+#include "api/api_server.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "core/workspace/automation_workspace_presentation.h"
 #include "core/workspace/desktop_workspace.h"
 #include "features/automation/automation_manager.h"
 #include "features/automation/automation_workspace_state.h"
+#include "features/automation/health/automation_health_panel_state.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "features/automation/logic/automation_labels.h"
 #include "features/automation/logic/automation_rule_summary.h"
 #include "localization/app_localizations.h"
+#include "automation_rules.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
+// With `conditions` rating rules that every asset meets.
 AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions, int conditions = 0)
 {
-    AutomationRule r;
-    r.id = id;
-    r.name = name;
-    r.isEnabled = enabled;
-    AutomationConfiguredTrigger trigger;
-    trigger.id = id + QStringLiteral("-t");
-    trigger.trigger = RuleTrigger::onImport;
-    r.triggers = {trigger};
+    AutomationRule r = quonta_test::importRule(id, name, enabled, std::move(actions));
     for (int i = 0; i < conditions; ++i) {
         SmartFolderRule c;
         c.field = FieldType::rating;
@@ -38,8 +39,6 @@ AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<
         c.value = QStringLiteral("0");
         r.condition.rules.append(c);
     }
-    r.actions = std::move(actions);
-    r.createdAt = 1700000000000;
     return r;
 }
 
@@ -415,6 +414,110 @@ private slots:
         QCOMPARE(automation::actionCatalogLabel(*fr, QStringLiteral("legacy.ui.policy")), QStringLiteral("Interface"));
         QCOMPARE(automation::triggerCatalogLabel(*fr, RuleTrigger::onSchedule), QStringLiteral("Planification par intervalle"));
         QCOMPARE(automation::triggerCatalogLabel(*en, RuleTrigger::continuous), QStringLiteral("Run continuously (Real-time)"));
+    }
+
+    // Over the real loopback API: a ready rule's runs, three at first and the page once widened,
+    // read again when health moves; a disabled rule offers to enable it.
+    void theHealthPanelReadsTheRecordedRuns()
+    {
+        const quint16 port = quonta::waitFor(api::startApiServer());
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(port);
+        const AutomationRule rated = rule(QStringLiteral("rated"), QStringLiteral("Rate"), true, {RuleAction::setRating(3)});
+        quonta::waitFor(api::createAutomationRule(rated));
+        for (int i = 0; i < 3; ++i)
+            quonta::waitFor(api::runAutomationRuleManual(rated.id));
+        quonta::waitFor(api::previewAutomationRuleManual(rated.id));
+
+        AutomationHealthPanelState panel;
+        panel.setLocaleName(QStringLiteral("en"));
+        panel.setScope(m_scope.get());
+        panel.setRuleId(rated.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.loading(), 10000);
+        QVERIFY(!panel.failed());
+        QVERIFY(panel.ready());
+        QCOMPARE(panel.readinessText(), QStringLiteral("Ready for supported execution"));
+        QCOMPARE(panel.action(), QString());
+        QCOMPARE(panel.history()->count(), 3);
+        QVERIFY(panel.canViewAll());
+        QVERIFY(panel.history()->items().first().texts.title.startsWith(QStringLiteral("Outcome: ")));
+        QVERIFY(panel.technical().first().startsWith(QStringLiteral("Checked: ")));
+        panel.viewAll();
+        const int all = panel.history()->count();
+        QVERIFY(all >= 4);
+        QVERIFY(!panel.canViewAll());
+        QVERIFY(!panel.canOlder());
+        QVERIFY(std::any_of(panel.history()->items().cbegin(), panel.history()->items().cend(),
+                            [](const AutomationHistoryRow &r) { return r.texts.preview && r.texts.subtitle.startsWith(QStringLiteral("Preview only · ")); }));
+
+        // Health moved: the newest page again, compact.
+        quonta::waitFor(api::runAutomationRuleManual(rated.id));
+        AutomationHealthRevision::of(*m_scope).refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.loading() && !panel.showAll(), 10000);
+        QCOMPARE(panel.history()->count(), 3);
+        panel.viewAll();
+        QVERIFY(panel.history()->count() > all);
+
+        const AutomationRule off = rule(QStringLiteral("off"), QStringLiteral("Off"), false, {RuleAction::setRating(2)});
+        quonta::waitFor(api::createAutomationRule(off));
+        panel.setRuleId(off.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.loading() && panel.readinessText() == QStringLiteral("Disabled. Enable."), 10000);
+        QCOMPARE(panel.action(), QStringLiteral("enable"));
+        QCOMPARE(panel.actionLabel(), QStringLiteral("Enable"));
+        QCOMPARE(panel.history()->count(), 0);
+        QVERIFY(!panel.canViewAll());
+
+        // An answer about another library is not shown.
+        panel.setDependencies({.fetch = {}, .libraryId = [] { return QStringLiteral("another-library"); }});
+        panel.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.loading(), 10000);
+        QVERIFY(panel.failed());
+    }
+
+    void healthIsDecodedStrictlyAndWorded()
+    {
+        const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+        const QByteArray envelope = R"({"library_id":"L","rule_id":"r","data":{"entries":[],"next_cursor":null}})";
+        QVERIFY(!AutomationHistoryPage::fromJson(automationEnvelopeData(envelope, QStringLiteral("L"), QStringLiteral("r"))).nextCursor);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, automationEnvelopeData(envelope, QStringLiteral("L"), QStringLiteral("other")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, AutomationHealth::fromJson(QJsonDocument::fromJson(R"({"enabled":"yes","readiness":"ready","checked_at":1})").object()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 AutomationHealth::fromJson(QJsonDocument::fromJson(R"({"enabled":true,"readiness":"ready","checked_at":1,"last_execution":{"state":"x"}})").object()));
+        const AutomationHealth h = AutomationHealth::fromJson(
+            QJsonDocument::fromJson(R"({"enabled":true,"readiness":"sideways","checked_at":5,"next_scheduled_at":null,"next_schedule_state":"paused"})").object());
+        QCOMPARE(h.readiness, AutomationReadiness::unknown);
+        QVERIFY(!h.nextScheduledAt);
+
+        using R = AutomationReadiness;
+        // The readiness card's action, first match wins.
+        QCOMPARE(automation::readinessAction(R::providerMissing, true, true, true), QStringLiteral("extensions"));
+        QCOMPARE(automation::readinessAction(R::providerMissing, true, false, true), QStringLiteral("edit"));
+        QCOMPARE(automation::readinessAction(R::awaitingPermission, true, false, true), QStringLiteral("run"));
+        QCOMPARE(automation::readinessAction(R::ready, true, false, true), QString());
+        QCOMPARE(automation::readinessAction(R::ready, false, false, true), QStringLiteral("enable"));
+        QCOMPARE(automation::readinessAction(R::invalid, false, false, true), QStringLiteral("edit"));
+        QCOMPARE(automation::readinessMessage(*en, R::invalid, false), QStringLiteral("Configuration needs attention. Edit the automation."));
+        QCOMPARE(automation::readinessMessage(*fr, R::ready, false), QStringLiteral("Désactivée. Activer."));
+
+        // A code not known here is never shown itself, only the privacy line.
+        QVERIFY(!automation::reasonLabel(*en, std::nullopt));
+        QCOMPARE(*automation::reasonLabel(*en, QStringLiteral("rule_changed")), QStringLiteral("Automation disabled, deleted or revised"));
+        QCOMPARE(*automation::reasonLabel(*en, QStringLiteral("db_path=/home/x")), QStringLiteral("Recorded details hidden for privacy"));
+
+        AutomationHistoryEntry e;
+        e.kind = QStringLiteral("action");
+        e.actionId = QStringLiteral("core.asset.rating.set");
+        e.state = executionFromRecord(QStringLiteral("completed_with_issues"));
+        e.reason = QStringLiteral("secret");
+        const automation::HistoryRowTexts row = automation::historyRowTexts(*en, e);
+        QCOMPARE(row.title, QStringLiteral("Outcome: Completed with issues"));
+        QCOMPARE(row.details.first(), QStringLiteral("Recorded evidence: ") + automation::actionCatalogLabel(*en, e.actionId.value()));
+        QCOMPARE(row.details.last(), QStringLiteral("Technical details: Recorded details hidden for privacy"));
+        e.kind = QStringLiteral("fire");
+        QCOMPARE(automation::historyRowTexts(*fr, e).details.first(), QStringLiteral("Preuve enregistrée: Résumé d’exécution planifiée"));
+        e.kind = QStringLiteral("action");
+        e.actionId = QStringLiteral("automation.guard");
+        QCOMPARE(automation::historyRowTexts(*en, e).details.first(), QStringLiteral("Recorded evidence: Recorded action or execution guard"));
     }
 };
 

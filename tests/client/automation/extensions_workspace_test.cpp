@@ -1,8 +1,8 @@
 // The extensions workspace over the real engine, a temporary data folder and library, and a
 // package signed here by a key the data folder trusts: the install through the chosen file and
 // its review (a rejected package cannot be installed), the cards and their chips, a card's menu
-// (permissions reviewed before they are granted, disable and removal confirmed), and the
-// records decoded strictly.
+// (permissions reviewed before they are granted, disable and removal confirmed), what may run
+// now read again after each change, and the records decoded strictly and presented.
 #include "api/assets/read.h"
 #include "api/automations.h"
 #include "api/plugin_actions.h"
@@ -12,6 +12,7 @@
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
+#include "features/automation/plugins/plugin_availability.h"
 #include "features/automation/plugins/plugin_records.h"
 #include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
@@ -39,6 +40,15 @@ class ExtensionsWorkspaceTest : public QObject {
     QString package(const QJsonObject &m, bool sign = true)
     {
         return m_plugins->write(m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign)), m, sign);
+    }
+    QSet<QString> eligibleNow() const
+    {
+        const QSet<QString> *set = PluginAvailability::of(*m_scope).eligiblePluginIdentitiesProvider()->peek().valueOrNull();
+        return set ? *set : QSet<QString>{};
+    }
+    QString installedState(const QString &capability) const
+    {
+        return pluginRecordsOrEmpty(*PluginAvailability::of(*m_scope).allPluginRecordsProvider()).value(capability).state;
     }
     QStringList states(const QString &identity) const
     {
@@ -73,6 +83,8 @@ private slots:
         m_state->setToasts(m_toasts.get());
         m_state->setScope(m_scope.get());
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), 10000);
+        PluginAvailability::of(*m_scope).eligiblePluginIdentitiesProvider()->read();
+        PluginAvailability::of(*m_scope).allPluginRecordsProvider()->read();
     }
 
     void init()
@@ -112,6 +124,9 @@ private slots:
         const ExtensionCardRow card = m_state->cards()->items().first();
         QCOMPARE(card.stateLabel, QStringLiteral("Enabled"));
         const QString identity = card.identity;
+        const QString capability = m_state->records().first().capabilityIdentity();
+        QTRY_VERIFY_WITH_TIMEOUT(eligibleNow().contains(capability), 10000);
+        QCOMPARE(installedState(capability), QStringLiteral("enabled"));
 
         // The chips narrow the cards by state.
         m_state->setFilter(2);
@@ -125,6 +140,9 @@ private slots:
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
         QCOMPARE(m_state->cards()->items().first().stateLabel, QStringLiteral("Installed, disabled"));
+        // Installed but not eligible: in the records, out of what may run.
+        QTRY_VERIFY_WITH_TIMEOUT(!eligibleNow().contains(capability), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(installedState(capability), QStringLiteral("installed_disabled"), 10000);
         m_answers = {QStringLiteral("permissions"), false};
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QStringList ids;
@@ -136,12 +154,15 @@ private slots:
         m_answers = {QStringLiteral("permissions"), true};
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("enabled")});
+        QTRY_VERIFY_WITH_TIMEOUT(eligibleNow().contains(capability), 10000);
 
         // Remove: confirmed, then hidden.
         m_answers = {QStringLiteral("remove"), true};
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("removed")});
         QCOMPARE(m_state->cards()->count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!eligibleNow().contains(capability), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(installedState(capability), QStringLiteral("removed"), 10000);
     }
 
     // A rule whose one action is the package's capability: its preview shows what it would tag
@@ -224,6 +245,99 @@ private slots:
         } catch (const std::runtime_error &) {
             QVERIFY(!ok);
         }
+    }
+
+    // A listing by capability: a later record of one identity replaces the earlier one; grouped
+    // by package, one package's records make one extension and another digest another.
+    void recordsAreKeyedAndGrouped()
+    {
+        const auto record = [](const char *digest, const char *capability, const char *risk) {
+            return QStringLiteral(R"({"plugin_id":"p","package_version":"1","package_digest":"%1","state":"enabled",)"
+                                  R"("profile":{"provider_id":"v"},"contribution":{"capability_id":"%2","contribution_id":"c","risk":"%3"}})")
+                .arg(QLatin1String(digest), QLatin1String(capability), QLatin1String(risk));
+        };
+        const QList<LocalPlugin> list = LocalPlugin::decodeList(QLatin1Char('[') + record("d1", "a", "low") + QLatin1Char(',')
+                                                                + record("d1", "a", "high") + QLatin1Char(',') + record("d1", "b", "low")
+                                                                + QLatin1Char(',') + record("d2", "a", "low") + QLatin1Char(']'));
+        const PluginRecordMap map = pluginRecordMap(list);
+        QCOMPARE(map.size(), 3);
+        QCOMPARE(map.value(QStringLiteral("p|1|d1|v|a|c")).risk, QStringLiteral("high"));
+        const QList<ExtensionPresentation> extensions = ExtensionPresentation::group(list);
+        QCOMPARE(extensions.size(), 2);
+        QCOMPARE(extensions.first().identity(), QStringLiteral("p@1|d1"));
+        QCOMPARE(extensions.first().capabilities.size(), 3);
+        QCOMPARE(extensions.last().capabilities.size(), 1);
+    }
+
+    void capabilitiesArePresented_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("risk");
+        QTest::addColumn<QString>("reason");
+        const QString base = QStringLiteral(R"({"plugin_id":"org.example.sky","package_version":"1","package_digest":"d","state":"%1",)"
+                                            R"("publisher_display_name":"%2","profile":{"provider_id":"tagger"},)"
+                                            R"("contribution":{"capability_id":"tag.sky","contribution_id":"c","display_name":"%3",)"
+                                            R"("description":"Tags skies","risk":"%4","approval_required":%5}})");
+        QTest::newRow("enabled, found by its plug-in id")
+            << base.arg("enabled", "Studio", "Sky", "low", "false") << " ORG.EXAMPLE.SKY " << true << true << "Sky" << "Low risk" << "";
+        QTest::newRow("a query of spaces finds it") << base.arg("enabled", "Studio", "Sky", "high", "false") << "   " << true << true << "Sky"
+                                                    << "High risk" << "";
+        QTest::newRow("found by its provider, named by its capability without a display name")
+            << base.arg("enabled", "", "", "medium", "false") << "tagger" << true << true << "tag.sky" << "medium" << "";
+        QTest::newRow("enabled but needing approval cannot be chosen")
+            << base.arg("enabled", "Studio", "Sky", "low", "true") << "" << true << false << "Sky" << "Low risk"
+            << "Explicit approval is required before this action can run.";
+        QTest::newRow("disabled says so") << base.arg("installed_disabled", "Studio", "Sky", "low", "false") << "sea" << false << false << "Sky"
+                                          << "Low risk" << "Installed, disabled";
+        QTest::newRow("an unknown state stands as it is") << base.arg("paused", "Studio", "Sky", "low", "false") << "" << true << false << "Sky"
+                                                          << "Low risk" << "paused";
+    }
+    void capabilitiesArePresented()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        QFETCH(bool, available);
+        QFETCH(QString, label);
+        QFETCH(QString, risk);
+        QFETCH(QString, reason);
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        const LocalPlugin p = LocalPlugin::decodeList(QLatin1Char('[') + record + QLatin1Char(']')).first();
+        const CapabilityPresentation c = pluginCapabilityPresentation(p).localized(*texts);
+        QCOMPARE(capabilityMatches(c, query), matches);
+        QCOMPARE(c.available, available);
+        QCOMPARE(c.label, label);
+        QCOMPARE(c.riskLabel, risk);
+        QCOMPARE(c.reason, reason);
+        QVERIFY(c.dryRun);
+        QVERIFY(c.extension());
+        QCOMPARE(c.id, p.capabilityIdentity());
+        // One capability, one accent.
+        QCOMPARE(capabilityAccent(c.id, Qt::black), capabilityAccent(pluginCapabilityPresentation(p).id, Qt::black));
+    }
+
+    void aPluginActionsStatusNamesItsCapability()
+    {
+        const RuleAction action(RuleAction_InvokeInstalledCapability{QStringLiteral("org.example.sky"), QStringLiteral("1.2.0"), QStringLiteral("d"),
+                                                                     QStringLiteral("tagger"), QStringLiteral("tag.sky"), QStringLiteral("sky")});
+        QCOMPARE(actionPluginIdentity(action), std::optional<QString>(QStringLiteral("org.example.sky|1.2.0|d|tagger|tag.sky|sky")));
+        LocalPlugin bare;
+        bare.risk = QStringLiteral("low");
+        const PluginActionStatus none = pluginActionStatus(action, false, std::nullopt);
+        QVERIFY(none.shown);
+        QVERIFY(!none.available);
+        QCOMPARE(none.binding, QStringLiteral("org.example.sky@1.2.0 • tagger"));
+        QCOMPARE(none.detail, QString());
+        // No permissions asked: the risk, the separator and nothing after it.
+        QCOMPARE(pluginActionStatus(action, true, bare).detail, QStringLiteral("low • "));
+        bare.requestedPermissions = {QStringLiteral("assets.readMetadata"), QStringLiteral("assets.writeMetadata")};
+        QCOMPARE(pluginActionStatus(action, true, bare).detail, QStringLiteral("low • assets.readMetadata • assets.writeMetadata"));
+        QVERIFY(!pluginActionStatus(RuleAction::setRating(3), true, bare).shown);
+        QVERIFY(!actionPluginIdentity(RuleAction::setRating(3)));
     }
 
     void reviewsDecodeWithTheirDefaultsAndIdentifiersShorten()

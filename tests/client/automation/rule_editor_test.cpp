@@ -1,16 +1,20 @@
 // The rule editor over the real engine on a temporary library: a new rule stored as typed (its
 // name trimmed, the seed's id, switched on, global, made now), an edit keeping what the rule was,
 // a rating edited from 3 to 5, a trashing rule approved or not, a double click on Save making one
-// rule, a refused save reported with the dialog kept, Run Now running the stored rule, and the
-// pickers' entries and answers.
+// rule, a refused save reported with the dialog kept, Run Now running the stored rule, the
+// pickers' entries and answers, and a plug-in action following whether its capability may run.
 #include "api/assets/read.h"
 #include "api/automations.h"
+#include "api/plugin_actions.h"
+#include "api/plugins.h"
 #include "bridge/engine_errors.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "features/automation/automation_manager.h"
 #include "features/automation/ui/rule_editor_state.h"
 #include "localization/app_localizations.h"
+#include "plugins/plugin_availability.h"
+#include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -353,10 +357,12 @@ private slots:
                                           }});
         quonta::waitFor(editor->readPlugins());
         QCOMPARE(editor->pluginsState(), QStringLiteral("ready"));
-        QList<RuleEditorPickerEntry> found = editor->actionEntries(QStringLiteral("sea"));
+        QVERIFY(editor->actionEntries(QStringLiteral("sea")).isEmpty());
+        const QList<CapabilityPresentation> found = editor->pluginCapabilities(QStringLiteral("sea"));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().section, QStringLiteral("extensions"));
-        m_answers = {found.first().key};
+        QCOMPARE(found.first().label, QStringLiteral("Sea tagger"));
+        QCOMPARE(editor->pluginCapabilities(QStringLiteral("org.example.sky")).size(), 2);
+        m_answers = {found.first().id};
         quonta::waitFor(editor->addActionFromPicker());
         QCOMPARE(built.size(), 1);
         QCOMPARE(built.first().capabilityId, QStringLiteral("tag.sea"));
@@ -365,6 +371,57 @@ private slots:
         const auto *action = editor->draft().actions().first().action->as<RuleAction_InvokeInstalledCapability>();
         QVERIFY(action);
         QCOMPARE(action->capabilityId, QStringLiteral("tag.sea"));
+    }
+
+    // A stored rule's capability: unusable (its binding said, no legacy note) until it may run
+    // here, then usable with its risk and permissions; disabled, unusable again once the
+    // extensions are read again.
+    void aPluginActionFollowsWhatMayRunNow()
+    {
+        quonta_test::SignedPlugins plugins(m_libraries.appDataPath());
+        QVERIFY(plugins.ready());
+        QTemporaryDir files;
+        QFile package(plugins.write(files.filePath(QStringLiteral("sky.quonta-plugin")), quonta_test::SignedPlugins::skyManifest()));
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        const QByteArray bytes = package.readAll();
+        quonta::waitFor(api::installLocalPluginPackage(bytes));
+        const QList<LocalPlugin> installed = LocalPlugin::decodeList(quonta::waitFor(api::listLocalPlugins()));
+        QCOMPARE(installed.size(), 1);
+        const LocalPlugin record = installed.first();
+        quonta::waitFor(api::setLocalPluginEnabled({.enabled = false, .packageDigest = record.packageDigest,
+                                                    .packageVersion = record.packageVersion, .pluginId = record.pluginId}));
+        const RuleAction action = quonta::waitFor(api::buildInstalledPluginAction({.capabilityId = record.capabilityId,
+                                                                                    .contributionId = record.contributionId,
+                                                                                    .packageDigest = record.packageDigest,
+                                                                                    .packageVersion = record.packageVersion,
+                                                                                    .pluginId = record.pluginId,
+                                                                                    .providerId = record.providerId}));
+        const AutomationRule stored = storedRule(QStringLiteral("sky"), {action});
+        quonta::waitFor(api::createAutomationRule(stored));
+        auto editor = open(stored);
+        AsyncProvider<PluginRecordMap> *eligible = PluginAvailability::of(*m_scope).eligiblePluginRecordsProvider();
+        QTRY_VERIFY_WITH_TIMEOUT(!eligible->isLoading(), 10000);
+        RuleEditorActionRow row = editor->actions()->items().first();
+        QVERIFY(row.unavailable);
+        QVERIFY(row.plugin.shown);
+        QVERIFY(!row.plugin.available);
+        QCOMPARE(row.plugin.binding, QStringLiteral("org.example.sky@1.2.0 • tagger"));
+        QVERIFY(!row.notes.contains(QStringLiteral("Unavailable legacy action — its saved values are preserved.")));
+
+        quonta::waitFor(api::setLocalPluginEnabled({.enabled = true, .packageDigest = record.packageDigest,
+                                                    .packageVersion = record.packageVersion, .pluginId = record.pluginId}));
+        PluginAvailability::of(*m_scope).reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->actions()->items().first().unavailable, 10000);
+        row = editor->actions()->items().first();
+        QVERIFY(row.plugin.available);
+        QCOMPARE(row.plugin.detail, QStringLiteral("low • assets.readMetadata • assets.writeMetadata"));
+        QVERIFY(!row.highRisk);
+
+        quonta::waitFor(api::setLocalPluginEnabled({.enabled = false, .packageDigest = record.packageDigest,
+                                                    .packageVersion = record.packageVersion, .pluginId = record.pluginId}));
+        PluginAvailability::of(*m_scope).reload();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->actions()->items().first().unavailable, 10000);
+        QVERIFY(!editor->actions()->items().first().plugin.available);
     }
 };
 

@@ -2,15 +2,13 @@
 // engine: New Rule in the title bar, the trigger picker adding a schedule, the action picker
 // adding a rating set by its stars, a condition edited in the rule rows, Save making the rule's
 // card; a double click on the card
-// editing it; a rule whose action the catalogue keeps only as stored. Pictures in English and
-// French go to $QUONTA_SHOT_DIR when it is set.
+// editing it; a rule whose action the catalogue keeps only as stored; a builder whose actions
+// cannot run as they stand. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/automations.h"
 #include "bridge/wait_for.h"
 #include "core/workspace/desktop_workspace.h"
 #include "localization/localization.h"
-#include "support/host_window.h"
-#include "support/scene_items.h"
-#include "support/screenshots.h"
+#include "automation_views.h"
 #include "support/temporary_libraries.h"
 
 #include <QQuickItem>
@@ -71,23 +69,11 @@ Window {
 
 } // namespace
 
-class RuleEditorViewTest : public QObject {
+class RuleEditorViewTest : public QObject, quonta_test::AutomationViews {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
     std::unique_ptr<AppScope> m_scope;
-    quonta_test::HostWindow m_host;
 
-    QList<QQuickItem *> findAll(const QString &name) const { return quonta_test::shownItems(m_host.window->contentItem(), name); }
-    QQuickItem *first(const QString &name) const
-    {
-        const auto items = findAll(name);
-        return items.isEmpty() ? nullptr : items.first();
-    }
-    QString textOf(const QString &name) const
-    {
-        QQuickItem *item = first(name);
-        return item ? item->property("text").toString() : QString();
-    }
     // Scrolls the builder so that the item stands in it, as a user would before clicking.
     void reveal(QQuickItem *item)
     {
@@ -109,17 +95,20 @@ class RuleEditorViewTest : public QObject {
         reveal(item);
         quonta_test::clickCentre(m_host.window.get(), item);
     }
-    void shoot(const QString &name)
+    void shoot(const QString &name) { AutomationViews::shoot(QStringLiteral("rule-editor"), name); }
+    // The workspace over the one stored rule, its editor opened by a double click on its card.
+    void editTheStoredRule()
     {
-        QVERIFY(testsupport::saveShot(m_host.window.get(),
-                                      QStringLiteral("rule-editor-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
     }
     void type(const QString &text)
     {
         for (const QChar c : text)
             QTest::keyClick(m_host.window.get(), c.toLatin1());
     }
-    bool fr() const { return m_host.ui.localization()->localeName() == QLatin1String("fr"); }
 
 private slots:
     void initTestCase()
@@ -138,12 +127,7 @@ private slots:
 
     void cleanup() { m_host.close(); }
 
-    void languages_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("French") << "fr";
-    }
+    void languages_data() { languages(); }
 
     void aNewRuleIsBuiltAndSaved_data() { languages_data(); }
     void aNewRuleIsBuiltAndSaved()
@@ -233,21 +217,10 @@ private slots:
     {
         QFETCH(QString, language);
         m_host.ui.localization()->apply(language);
-        AutomationRule legacy;
-        legacy.id = QStringLiteral("legacy");
-        legacy.name = QStringLiteral("Hide the notes");
-        legacy.isEnabled = true;
-        AutomationConfiguredTrigger trigger;
-        trigger.id = QStringLiteral("legacy-t");
-        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
-        legacy.triggers = {trigger};
-        legacy.actions = {RuleAction::hideField(QStringLiteral("notes"))};
-        legacy.createdAt = 1700000000000;
+        const AutomationRule legacy = quonta_test::importRule(QStringLiteral("legacy"), QStringLiteral("Hide the notes"), true,
+                                                              {RuleAction::hideField(QStringLiteral("notes"))});
         quonta::waitFor(api::createAutomationRule(legacy));
-        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
-        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
-        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
-                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        editTheStoredRule();
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_0")), kWait);
         QVERIFY(!first(QStringLiteral("actionText")));
         // Renamed with its triggers as they were, it can be saved.
@@ -260,6 +233,31 @@ private slots:
         QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions, legacy.actions);
     }
 
+    // A stored rule whose colour does not read as one and whose capability is not installed
+    // here: each action says what keeps it from running, the capability its exact binding.
+    void theBuilderShowsWhatKeepsActionsFromRunning_data() { languages_data(); }
+    void theBuilderShowsWhatKeepsActionsFromRunning()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        const RuleAction gone(RuleAction_InvokeInstalledCapability{QStringLiteral("org.example.gone"), QStringLiteral("3.1.0"),
+                                                                   QStringLiteral("d41d8cd98f00b204"), QStringLiteral("tagger"),
+                                                                   QStringLiteral("tag.gone"), QStringLiteral("gone")});
+        const AutomationRule rule = quonta_test::importRule(QStringLiteral("issues"), QStringLiteral("Needs attention"), true,
+                                                            {RuleAction::setColor(QStringLiteral("#12")), gone});
+        quonta::waitFor(api::createAutomationRule(rule));
+        editTheStoredRule();
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_1")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("pluginActionUnavailable")), kWait);
+        QCOMPARE(textOf(QStringLiteral("pluginActionUnavailable")),
+                 fr() ? QStringLiteral("Cette capacité exacte est indisponible. La règle est conservée et cette action ne sera pas exécutée.")
+                      : QStringLiteral("This exact configured plugin capability is unavailable. The rule is preserved and will not run this action."));
+        reveal(first(QStringLiteral("pluginActionStatus")));
+        shoot(QStringLiteral("issues"));
+        click(QStringLiteral("ruleEditorCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+    }
+
     // The flow in the dialog and over the whole window: a tapped node opens its inspector, a
     // removal there closes it, the full-screen view names the rule and edits the same draft.
     void theFlowShowsTheDraft_data() { languages_data(); }
@@ -267,21 +265,11 @@ private slots:
     {
         QFETCH(QString, language);
         m_host.ui.localization()->apply(language);
-        AutomationRule rule;
-        rule.id = QStringLiteral("flow");
-        rule.name = QStringLiteral("Three steps");
-        rule.isEnabled = true;
-        AutomationConfiguredTrigger trigger;
-        trigger.id = QStringLiteral("flow-t");
-        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
-        rule.triggers = {trigger};
-        rule.actions = {RuleAction::setRating(2), RuleAction::addTag(QStringLiteral("sky")), RuleAction::setTitle(QStringLiteral("t"))};
-        rule.createdAt = 1700000000000;
+        const AutomationRule rule = quonta_test::importRule(
+            QStringLiteral("flow"), QStringLiteral("Three steps"), true,
+            {RuleAction::setRating(2), RuleAction::addTag(QStringLiteral("sky")), RuleAction::setTitle(QStringLiteral("t"))});
         quonta::waitFor(api::createAutomationRule(rule));
-        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
-        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
-        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
-                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        editTheStoredRule();
         QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorMode_1")), kWait);
         QVERIFY(!first(QStringLiteral("automation-flow-expand")));
         click(QStringLiteral("ruleEditorMode_1"));

@@ -1,5 +1,7 @@
 #include "plugins/extensions_workspace_state.h"
 
+#include "plugins/plugin_availability.h"
+
 #include "api/plugins.h"
 #include "automation_manager.h"
 #include "core/providers/app_scope.h"
@@ -31,17 +33,6 @@ QString label(const AppLocalizations &texts, const QString &key, const QHash<QSt
 bool needsAttention(const LocalPlugin &p)
 {
     return p.terminal() || p.state == QLatin1String("superseded") || (p.registry && p.registry->availability == QLatin1String("unavailable"));
-}
-
-QString stateLabel(const AppLocalizations &texts, const QString &state)
-{
-    static const QHash<QString, QString> keys{{QStringLiteral("enabled"), QStringLiteral("enabled")},
-                                              {QStringLiteral("installed_disabled"), QStringLiteral("installedDisabled")},
-                                              {QStringLiteral("quarantined"), QStringLiteral("stateQuarantined")},
-                                              {QStringLiteral("revoked"), QStringLiteral("stateRevoked")},
-                                              {QStringLiteral("superseded"), QStringLiteral("stateSuperseded")},
-                                              {QStringLiteral("removed"), QStringLiteral("stateRemoved")}};
-    return label(texts, keys.value(state, QStringLiteral("stateUnknown")));
 }
 
 QString permissionText(const AppLocalizations &texts, const QString &permission)
@@ -150,7 +141,7 @@ void ExtensionsWorkspaceState::rebuildRows()
         row.identity = p.identity();
         row.title = p.displayName.isEmpty() ? p.pluginId : p.displayName;
         row.subtitle = p.publisherDisplayName + QStringLiteral(" • Version ") + p.packageVersion;
-        row.stateLabel = stateLabel(texts, p.state);
+        row.stateLabel = pluginStateLabel(texts, p.state);
         row.enabled = p.enabled();
         row.attention = needsAttention(p);
         row.capabilities = 1;
@@ -272,11 +263,21 @@ QCoro::Task<void> ExtensionsWorkspaceState::act(QString what, LocalPlugin first)
     }
     if (!self)
         co_return;
-    // Every change is read again at once, and health with it: rules may have lost or won it.
+    // Every change is read again at once.
     auto reloading = self->load();
     co_await reloading;
-    if (self && self->m_scope)
-        AutomationHealthRevision::of(*self->m_scope).refresh();
+    if (self)
+        self->changed();
+}
+
+void ExtensionsWorkspaceState::changed()
+{
+    if (!m_scope)
+        return;
+    // What the rule editor, the cards and the flow know of plug-ins, and rule health with them:
+    // rules may have lost or won a capability.
+    PluginAvailability::of(*m_scope).reload();
+    AutomationHealthRevision::of(*m_scope).refresh();
 }
 
 QCoro::Task<bool> ExtensionsWorkspaceState::installPackage()
@@ -343,7 +344,7 @@ QCoro::Task<bool> ExtensionsWorkspaceState::installPackage()
         co_return true;
     auto reloading = self->load();
     co_await reloading;
-    if (self && self->m_scope)
-        AutomationHealthRevision::of(*self->m_scope).refresh();
+    if (self)
+        self->changed();
     co_return true;
 }

@@ -86,6 +86,8 @@ signals:
 
 private:
     void rebuildRows();
+    // After every change: what other views know of plug-ins is read again.
+    void changed();
     QList<LocalPlugin> package(const QString &identity) const;
     QCoro::Task<void> act(QString what, LocalPlugin first);
     // The names of the rules whose actions invoke a capability of this package.

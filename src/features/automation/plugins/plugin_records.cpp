@@ -1,5 +1,7 @@
 #include "plugin_records.h"
 
+#include "localization/app_localizations.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,4 +186,132 @@ QString shortenedIdentifier(const QString &text)
     if (text.size() <= 28)
         return text;
     return text.left(12) + QChar(0x2026) + text.right(12);
+}
+
+namespace {
+
+QColor paletteColour(const QString &id)
+{
+    static const QRgb palette[] = {0xFF6C63FF, 0xFF00897B, 0xFFEF6C00, 0xFF7B1FA2, 0xFF1565C0};
+    uint sum = 0;
+    for (const QChar c : id)
+        sum += c.unicode();
+    return QColor::fromRgba(palette[sum % 5]);
+}
+
+} // namespace
+
+QColor capabilityAccent(const QString &id, const QColor &primary)
+{
+    const QColor base = paletteColour(id);
+    const auto mix = [](int a, int b) { return int(a + (b - a) * 0.18 + 0.5); };
+    return QColor(mix(base.red(), primary.red()), mix(base.green(), primary.green()), mix(base.blue(), primary.blue()),
+                  mix(base.alpha(), primary.alpha()));
+}
+
+QColor CapabilityPresentation::accentBase() const { return paletteColour(id); }
+
+CapabilityPresentation pluginCapabilityPresentation(const LocalPlugin &record)
+{
+    CapabilityPresentation c;
+    c.id = record.capabilityIdentity();
+    c.label = record.displayName.isEmpty() ? record.capabilityId : record.displayName;
+    c.description = record.description;
+    c.publisher = record.publisherDisplayName.isEmpty() ? record.pluginId : record.publisherDisplayName;
+    c.capabilityKind = QStringLiteral("extensions");
+    c.risk = record.risk;
+    c.available = record.enabled() && !record.approvalRequired;
+    c.dryRun = true;
+    c.approvalRequired = record.approvalRequired;
+    c.icon = QStringLiteral("extension");
+    if (!record.enabled())
+        c.unavailableReason = record.state;
+    c.plugin = record;
+    return c;
+}
+
+bool capabilityMatches(const CapabilityPresentation &capability, const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    const QString pluginId = capability.plugin ? capability.plugin->pluginId : QString();
+    const QString providerId = capability.plugin ? capability.plugin->providerId : QString();
+    return QStringList{capability.label, capability.description, capability.capabilityKind, capability.publisher, pluginId, providerId}
+        .join(QLatin1Char(' '))
+        .toLower()
+        .contains(needle);
+}
+
+QList<ExtensionPresentation> ExtensionPresentation::group(const QList<LocalPlugin> &records)
+{
+    QList<ExtensionPresentation> out;
+    QHash<QString, qsizetype> at;
+    for (const LocalPlugin &p : records) {
+        const QString identity = p.identity();
+        auto found = at.constFind(identity);
+        if (found == at.cend()) {
+            found = at.insert(identity, out.size());
+            out.append({p, {}});
+        }
+        out[*found].capabilities.append(pluginCapabilityPresentation(p));
+    }
+    return out;
+}
+
+QString pluginStateLabel(const AppLocalizations &texts, const QString &state)
+{
+    static const QHash<QString, QString> keys{{QStringLiteral("enabled"), QStringLiteral("enabled")},
+                                              {QStringLiteral("installed_disabled"), QStringLiteral("installedDisabled")},
+                                              {QStringLiteral("quarantined"), QStringLiteral("stateQuarantined")},
+                                              {QStringLiteral("revoked"), QStringLiteral("stateRevoked")},
+                                              {QStringLiteral("superseded"), QStringLiteral("stateSuperseded")},
+                                              {QStringLiteral("removed"), QStringLiteral("stateRemoved")}};
+    const auto key = keys.constFind(state);
+    return key == keys.cend() ? state : texts.select(QStringLiteral("automationWorkspaceLabel"), *key);
+}
+
+QString capabilityAvailabilityReason(const AppLocalizations &texts, const CapabilityPresentation &capability)
+{
+    static const QStringList states{QStringLiteral("installed_disabled"), QStringLiteral("quarantined"), QStringLiteral("revoked"),
+                                    QStringLiteral("superseded")};
+    const QString reason = capability.unavailableReason.value_or(QString());
+    if (states.contains(reason))
+        return pluginStateLabel(texts, reason);
+    if (capability.approvalRequired)
+        return texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("approvalRequired"));
+    if (!reason.isEmpty())
+        return reason;
+    return texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("notConnected"));
+}
+
+QString capabilityRiskLabel(const AppLocalizations &texts, const QString &risk)
+{
+    if (risk == QLatin1String("low"))
+        return texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("lowRisk"));
+    if (risk == QLatin1String("high"))
+        return texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("highRisk"));
+    return risk;
+}
+
+CapabilityPresentation CapabilityPresentation::localized(const AppLocalizations &texts) const
+{
+    CapabilityPresentation out = *this;
+    out.riskLabel = capabilityRiskLabel(texts, risk);
+    out.reason = available ? QString() : capabilityAvailabilityReason(texts, *this);
+    return out;
+}
+
+PluginActionStatus pluginActionStatus(const RuleAction &action, bool available, const std::optional<LocalPlugin> &record)
+{
+    PluginActionStatus s;
+    const auto *a = action.as<RuleAction_InvokeInstalledCapability>();
+    if (!a)
+        return s;
+    s.shown = true;
+    s.available = available;
+    s.binding = a->pluginId + QLatin1Char('@') + a->packageVersion + QStringLiteral(" • ") + a->providerId;
+    if (record)
+        s.detail = record->risk + QStringLiteral(" • ") + record->requestedPermissions.join(QStringLiteral(" • "));
+    return s;
 }

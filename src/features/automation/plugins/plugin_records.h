@@ -5,9 +5,14 @@
 
 #include "engine_types_automations.h"
 
+#include <QColor>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
+
+class AppLocalizations;
 
 struct ExtensionRegistryState {
     QString installationState;
@@ -76,3 +81,88 @@ struct PluginReview {
 // A long identifier as the review shows it: whole up to 28 characters, else its first 12, "…"
 // and its last 12.
 QString shortenedIdentifier(const QString &text);
+
+// One capability a rule can use, as its card shows it. A plug-in's: `id` is its capability
+// identity, `extension` is set and `plugin` holds the record.
+struct CapabilityPresentation {
+    Q_GADGET
+    QML_VALUE_TYPE(capabilityPresentation)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(QString publisher MEMBER publisher)
+    Q_PROPERTY(QString capabilityKind MEMBER capabilityKind)
+    Q_PROPERTY(QString risk MEMBER risk)
+    Q_PROPERTY(bool available MEMBER available)
+    Q_PROPERTY(bool dryRun MEMBER dryRun)
+    Q_PROPERTY(bool approvalRequired MEMBER approvalRequired)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(bool extension READ extension)
+    Q_PROPERTY(QString riskLabel MEMBER riskLabel)
+    // Why it cannot be chosen; empty while it can.
+    Q_PROPERTY(QString reason MEMBER reason)
+    // The palette colour its id picks, before it is blended toward the scheme's primary.
+    Q_PROPERTY(QColor accentBase READ accentBase)
+public:
+    QString id;
+    QString label;
+    QString description;
+    QString publisher;
+    QString capabilityKind;
+    QString risk;
+    bool available = false;
+    bool dryRun = false;
+    bool approvalRequired = false;
+    QString icon;
+    std::optional<QString> unavailableReason;
+    std::optional<LocalPlugin> plugin;
+    // The card's texts in one language (`localized`).
+    QString riskLabel;
+    QString reason;
+
+    CapabilityPresentation localized(const AppLocalizations &texts) const;
+    bool extension() const { return plugin.has_value(); }
+    QColor accentBase() const;
+    friend bool operator==(const CapabilityPresentation &, const CapabilityPresentation &) = default;
+};
+
+CapabilityPresentation pluginCapabilityPresentation(const LocalPlugin &record);
+
+// Whether the search finds the capability: in its label, description, kind, publisher, or its
+// plug-in's id and provider; a query of spaces finds every one.
+bool capabilityMatches(const CapabilityPresentation &capability, const QString &query);
+
+// The palette entry the UTF-16 units of `id` pick, blended 18 % toward `primary`: one capability
+// has one accent wherever it shows.
+QColor capabilityAccent(const QString &id, const QColor &primary);
+
+// The packages of a listing in the order of each one's first record, each with the presentations
+// of its records.
+struct ExtensionPresentation {
+    LocalPlugin plugin;
+    QList<CapabilityPresentation> capabilities;
+    QString identity() const { return plugin.identity(); }
+    static QList<ExtensionPresentation> group(const QList<LocalPlugin> &records);
+};
+
+// The card's label of an installation state: the state itself when it is none of the known ones.
+QString pluginStateLabel(const AppLocalizations &texts, const QString &state);
+
+// Why a capability's card cannot be chosen.
+QString capabilityAvailabilityReason(const AppLocalizations &texts, const CapabilityPresentation &capability);
+
+// "Low risk", "High risk", or the risk as it stands.
+QString capabilityRiskLabel(const AppLocalizations &texts, const QString &risk);
+
+// The line under a plug-in action of the rule editor: which exact capability it is bound to and
+// whether it may run. `shown` is false for every other action.
+struct PluginActionStatus {
+    bool shown = false;
+    bool available = true;
+    QString binding;
+    // The record's risk and permissions, when the record is known.
+    QString detail;
+    friend bool operator==(const PluginActionStatus &, const PluginActionStatus &) = default;
+};
+
+PluginActionStatus pluginActionStatus(const RuleAction &action, bool available, const std::optional<LocalPlugin> &record);

@@ -1,16 +1,20 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
 import Quonta.AutomationWorkspace
 
 // The selected rule read back: what starts it, which assets it checks, what it does in order
-// (configured content hidden), with its runs and its deletion.
+// (configured content hidden), its health and recorded executions, with its runs and its
+// deletion.
 Rectangle {
     id: inspector
 
     property automationInspectorData summary
+    property AppScope scope: null
+    signal enableRequested()
     signal closeRequested()
     signal runRequested(bool preview)
     signal deleteRequested()
@@ -89,6 +93,15 @@ Rectangle {
                 title: inspector.label("thenInOrder")
                 lines: inspector.summary.actions
                 numbered: true
+            }
+            AutomationHealthPanel {
+                width: parent.width
+                scope: inspector.scope
+                ruleId: inspector.summary.ruleId
+                invokesCapability: inspector.summary.invokesCapability
+                onEditRequested: inspector.editRequested()
+                onRunRequested: inspector.runRequested(false)
+                onEnableRequested: inspector.enableRequested()
             }
         }
     }

@@ -120,7 +120,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
         summary: workspace.inspector
+        scope: view.scope
         onCloseRequested: workspace.select("")
+        onEnableRequested: workspace.toggle(workspace.inspector.ruleId)
         onRunRequested: preview => workspace.run(workspace.inspector.ruleId, preview)
         onDeleteRequested: workspace.requestDelete(workspace.inspector.ruleId)
         onEditRequested: view.edit(workspace.inspector.ruleId)

@@ -13,6 +13,7 @@
 #include "features/automation/logic/automation_rule_summary.h"
 #include "features/automation/logic/automation_schedule_fields.h"
 #include "localization/app_localizations.h"
+#include "plugins/plugin_availability.h"
 #include "smart_folder_editor.h"
 #include "widgets/qml_dialog.h"
 
@@ -90,6 +91,10 @@ RuleEditorActionRows::RuleEditorActionRows(QObject *parent)
                                       {"notes", [](const RuleEditorActionRow &r) { return QVariant(r.notes); }},
                                       {"issue", [](const RuleEditorActionRow &r) { return QVariant(r.issue); }},
                                       {"first", [](const RuleEditorActionRow &r) { return QVariant(r.first); }},
+                                      {"pluginShown", [](const RuleEditorActionRow &r) { return QVariant(r.plugin.shown); }},
+                                      {"pluginAvailable", [](const RuleEditorActionRow &r) { return QVariant(r.plugin.available); }},
+                                      {"pluginBinding", [](const RuleEditorActionRow &r) { return QVariant(r.plugin.binding); }},
+                                      {"pluginDetail", [](const RuleEditorActionRow &r) { return QVariant(r.plugin.detail); }},
                                       {"last", [](const RuleEditorActionRow &r) { return QVariant(r.last); }}},
                                      // By position: a moved action is another row there.
                                      [](const RuleEditorActionRow &r) { return QString::number(r.index); }, parent)
@@ -132,6 +137,10 @@ RuleEditorState::RuleEditorState(MenuContext context, std::shared_ptr<Automation
         connect(FoldersScope::of(*m_context.scope).foldersProvider(), &AsyncProviderBase::stateChanged, this, &RuleEditorState::rebuildNames);
         TagsScope::of(*m_context.scope).allTagsProvider()->read();
         FoldersScope::of(*m_context.scope).foldersProvider()->read();
+        // Whether each plug-in action may run follows what may run now.
+        AsyncProvider<PluginRecordMap> *eligible = PluginAvailability::of(*m_context.scope).eligiblePluginRecordsProvider();
+        connect(eligible, &AsyncProviderBase::stateChanged, this, &RuleEditorState::rebuild);
+        eligible->read();
     }
     rebuildNames();
     m_notifier.prime(*this);
@@ -247,6 +256,9 @@ void RuleEditorState::rebuild()
     const bool unchanged = m_draft->triggersUnchanged();
     QList<RuleEditorActionRow> actionRows;
     const QList<AutomationActionDraft> &actions = m_draft->actions();
+    static const PluginRecordMap noRecords;
+    const PluginRecordMap &eligible =
+        m_context.scope ? pluginRecordsOrEmpty(*PluginAvailability::of(*m_context.scope).eligiblePluginRecordsProvider()) : noRecords;
     for (qsizetype j = 0; j < actions.size(); ++j) {
         const AutomationActionDraft &d = actions.at(j);
         const std::optional<AutomationActionDescriptor> descriptor = catalog.action(d.actionKey);
@@ -255,13 +267,21 @@ void RuleEditorState::rebuild()
         row.label = automation::actionCatalogLabel(texts, d.actionKey);
         row.first = j == 0;
         row.last = j == actions.size() - 1;
-        row.unavailable = !d.supported || !descriptor;
-        row.highRisk = descriptor && descriptor->risk == QLatin1String("high");
+        // A capability runs only while it is among those that may run now (none while they load).
+        const std::optional<QString> identity = d.action ? actionPluginIdentity(*d.action) : std::nullopt;
+        const std::optional<LocalPlugin> record =
+            identity && eligible.contains(*identity) ? std::optional<LocalPlugin>(eligible.value(*identity)) : std::nullopt;
+        row.unavailable = !d.supported || !descriptor || (identity && !record);
+        row.highRisk = record ? record->risk == QLatin1String("high") : descriptor && descriptor->risk == QLatin1String("high");
         const bool compatible = (d.supported || !unchanged) ? calls.compatibility(triggers, d.actionKey).compatible : true;
-        if (row.unavailable && !(d.action && d.action->is<RuleAction_InvokeInstalledCapability>()))
+        if (row.unavailable && !identity)
             row.notes.append(editorText(texts, QStringLiteral("legacyAction")));
+        if (d.action)
+            row.plugin = pluginActionStatus(*d.action, !row.unavailable, record);
         if (!compatible)
             row.notes.append(editorText(texts, QStringLiteral("incompatible")));
+        if (record && record->approvalRequired)
+            row.notes.append(editorText(texts, QStringLiteral("approvalRequired")));
         if (!row.unavailable && descriptor && !descriptor->parameters.isEmpty()) {
             const CatalogParameterDescriptor &parameter = descriptor->parameters.first();
             row.editor = editorKind(parameter.kind);
@@ -347,20 +367,16 @@ QList<RuleEditorPickerEntry> RuleEditorState::actionEntries(const QString &query
     }
     for (const QString &section : sections)
         out += bySection.value(section);
-    for (const LocalPlugin &p : m_plugins) {
-        RuleEditorPickerEntry e;
-        e.key = p.capabilityIdentity();
-        e.title = p.displayName.isEmpty() ? p.capabilityId : p.displayName;
-        e.subtitle = p.description;
-        e.section = QStringLiteral("extensions");
-        e.available = p.enabled() && !p.approvalRequired;
-        const QString provider = p.publisherDisplayName.isEmpty() ? p.pluginId : p.publisherDisplayName;
-        const QString haystack = QStringList{e.title, p.description, QStringLiteral("extensions"), provider, p.pluginId, p.providerId}
-                                     .join(QLatin1Char(' '))
-                                     .toLower();
-        if (needle.isEmpty() || haystack.contains(needle))
-            out.append(e);
-    }
+    return out;
+}
+
+QList<CapabilityPresentation> RuleEditorState::pluginCapabilities(const QString &query) const
+{
+    QList<CapabilityPresentation> out;
+    for (const ExtensionPresentation &extension : ExtensionPresentation::group(m_plugins))
+        for (const CapabilityPresentation &c : extension.capabilities)
+            if (capabilityMatches(c, query))
+                out.append(c.localized(*m_texts));
     return out;
 }
 

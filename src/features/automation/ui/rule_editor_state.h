@@ -56,6 +56,8 @@ struct RuleEditorActionRow {
     QString issue;
     bool first = false;
     bool last = false;
+    // A plug-in action: the capability it is bound to, and whether that one may run here.
+    PluginActionStatus plugin;
     friend bool operator==(const RuleEditorActionRow &, const RuleEditorActionRow &) = default;
 };
 
@@ -175,6 +177,8 @@ public:
     // The pickers' entries for a search; `replacing`: the trigger position being replaced, -1.
     Q_INVOKABLE QList<RuleEditorPickerEntry> triggerEntries(const QString &query, int replacing) const;
     Q_INVOKABLE QList<RuleEditorPickerEntry> actionEntries(const QString &query) const;
+    // The installed capabilities that match the search, package by package.
+    Q_INVOKABLE QList<CapabilityPresentation> pluginCapabilities(const QString &query) const;
     // Reads the installed capabilities again (each opening of the action picker).
     Q_INVOKABLE void loadPlugins();
     QCoro::Task<void> readPlugins();

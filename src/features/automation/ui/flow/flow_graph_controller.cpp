@@ -1,5 +1,8 @@
 #include "flow_graph_controller.h"
 
+#include "core/providers/app_scope.h"
+#include "plugins/plugin_availability.h"
+
 #include "localization/app_localizations.h"
 #include "rule_editor_state.h"
 
@@ -62,9 +65,17 @@ void FlowGraphController::setEditor(RuleEditorState *editor)
     if (m_editor == editor)
         return;
     disconnect(m_draftChanged);
+    disconnect(m_recordsChanged);
     m_editor = editor;
-    if (m_editor)
+    if (m_editor) {
         m_draftChanged = connect(&m_editor->draft(), &AutomationRuleDraftController::changed, this, &FlowGraphController::project);
+        // The action nodes show what the installed records say of their capabilities.
+        if (AppScope *scope = m_editor->scope()) {
+            AsyncProvider<PluginRecordMap> *records = PluginAvailability::of(*scope).allPluginRecordsProvider();
+            m_recordsChanged = connect(records, &AsyncProviderBase::stateChanged, this, &FlowGraphController::project);
+            records->read();
+        }
+    }
     emit editorChanged();
     project();
 }
@@ -120,6 +131,8 @@ void FlowGraphController::project()
     in.conditions = d.conditions();
     in.actions = d.actions();
     in.catalog = &d.catalog();
+    if (AppScope *scope = m_editor->scope())
+        in.plugins = pluginRecordsOrEmpty(*PluginAvailability::of(*scope).allPluginRecordsProvider());
     in.positions = exportPositions();
     in.selection = selectedKind() < 0 ? std::nullopt : m_selection;
     in.primary = m_primary;

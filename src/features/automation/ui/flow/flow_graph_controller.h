@@ -116,6 +116,7 @@ private:
 
     QPointer<RuleEditorState> m_editor;
     QMetaObject::Connection m_draftChanged;
+    QMetaObject::Connection m_recordsChanged;
     FlowNodeRows *m_nodes;
     FlowConnectionRows *m_connections;
     QList<FlowConnection> m_links;

@@ -18,17 +18,7 @@ const QColor kConditionAccent(0xFF, 0xAB, 0x40);
 
 } // namespace
 
-QColor flowActionAccent(const QString &presentationId, const QColor &primary)
-{
-    static const QRgb palette[] = {0xFF6C63FF, 0xFF00897B, 0xFFEF6C00, 0xFF7B1FA2, 0xFF1565C0};
-    uint sum = 0;
-    for (const QChar c : presentationId)
-        sum += c.unicode();
-    const QColor base = QColor::fromRgba(palette[sum % 5]);
-    const auto mix = [](int a, int b) { return int(a + (b - a) * 0.18 + 0.5); };
-    return QColor(mix(base.red(), primary.red()), mix(base.green(), primary.green()), mix(base.blue(), primary.blue()),
-                  mix(base.alpha(), primary.alpha()));
-}
+QColor flowActionAccent(const QString &presentationId, const QColor &primary) { return capabilityAccent(presentationId, primary); }
 
 FlowActionPresentation flowActionPresentation(const AppLocalizations &texts, const AutomationActionDraft &draft,
                                               const std::optional<AutomationActionDescriptor> &descriptor,

@@ -6,10 +6,14 @@ import Quonta.Widgets
 import Quonta.Localization
 import Quonta.SmartFolders
 import Quonta.AutomationEditor
+import Quonta.AutomationWorkspace
+import Quonta.Routing
 
 // The catalogue's built-in actions that fit the rule's triggers, by section, searched by title,
 // description, section and provider; those not connected yet show why and cannot be chosen.
-// Answers the chosen action's key, nothing on Cancel.
+// Below them the installed capabilities as cards, once read. Answers the chosen action's key or
+// capability identity, nothing on Cancel; managing an extension closes it for the extensions
+// workspace.
 Popup {
     id: picker
 
@@ -19,6 +23,7 @@ Popup {
     // Read again once the installed capabilities are.
     readonly property var entries: state && state.pluginsState !== "" ? state.actionEntries(query) : []
     readonly property var sectionNames: entries.map(e => e.section).filter((s, i, all) => all.indexOf(s) === i)
+    readonly property var capabilities: state && state.pluginsState === "ready" ? state.pluginCapabilities(query) : []
     signal answered(var result)
     property bool settled: false
     function label(key) { return texts.select("automationEditorLabel", key) }
@@ -101,10 +106,22 @@ Popup {
                                     width: section.width
                                     objectName: "actionPickerRow_" + modelData.key
                                     entry: modelData
-                                    icon: section.modelData === "extensions" ? "extension" : "tune"
+                                    icon: "tune"
                                     onChosen: picker.finish(modelData.key)
                                 }
                             }
+                        }
+                    }
+                    CapabilityPickerSection {
+                        objectName: "actionPickerExtensions"
+                        visible: picker.capabilities.length > 0
+                        width: parent.width
+                        title: picker.label("extensions")
+                        capabilities: picker.capabilities
+                        onChosen: id => picker.finish(id)
+                        onManage: {
+                            picker.finish(undefined)
+                            AppRouter.go("/extensions")
                         }
                     }
                     QuontaBusyIndicator {

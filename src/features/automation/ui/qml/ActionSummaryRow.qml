@@ -6,7 +6,8 @@ import Quonta.Localization
 import Quonta.AutomationEditor
 
 // One action of the THEN step: its label, a high-risk chip, the moves and the removal; below,
-// what keeps it from running, its parameter's editor and the catalogue's first issue.
+// what keeps it from running (for a plug-in action, the capability it is bound to), its
+// parameter's editor and the catalogue's first issue.
 Rectangle {
     id: row
 
@@ -22,6 +23,10 @@ Rectangle {
     required property string issue
     required property bool first
     required property bool last
+    required property bool pluginShown
+    required property bool pluginAvailable
+    required property string pluginBinding
+    required property string pluginDetail
     readonly property var texts: Localization.current
     function caption(key) { return texts.select("automationEditorLabel", key) }
 
@@ -113,6 +118,13 @@ Rectangle {
                     action: () => row.state.removeAction(row.actionIndex)
                 }
             }
+        }
+        PluginActionStatus {
+            visible: row.pluginShown
+            width: parent.width
+            available: row.pluginAvailable
+            binding: row.pluginBinding
+            detail: row.pluginDetail
         }
         Repeater {
             model: row.notes
