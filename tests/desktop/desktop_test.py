@@ -79,6 +79,9 @@ LANGUAGES = {
     "fr": {"locale": "fr_FR.UTF-8", "language": "fr", "first": "Ma bibliothèque Quonta"},
 }
 SECOND_NAME = "Holiday Photos"
+# The pictures the first library holds, which the settings window's "Merge Library" brings into
+# the library the asset steps fill.
+MERGED_PICTURES = 3
 # Files the steps hand the program (a signed plug-in package and the key it is signed with).
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 # The rule the Automations step makes in the rule editor.
@@ -919,65 +922,32 @@ class Flow:
                  if 40 <= b[2] <= 320 and 24 <= b[3] <= 70]
         return max(boxes, key=lambda b: b[0] + b[2]) if boxes else None
 
-    @staticmethod
-    def light_panel(img, win, min_w=400, min_h=250):
-        """A light panel (a dialog of the Qt Quick style: light window colour) of at least
-        min_w x min_h inside the window: the box of its light rows."""
-        boxes = [b for b in pixels.bands(img, win.rect, pixels.LIGHT, min_w, gap=60)
-                 if b[3] >= min_h and b[2] < win.w * 0.95]
-        return max(boxes, key=lambda b: b[2] * b[3]) if boxes else None
-
     def folder_dialog(self, before, win):
-        """A folder dialog appeared: either a window of its own (a desktop dialog) or, inside
-        the program's window, a large panel that was not there before. Returns
-        ("window", Window) or ("inside", box)."""
-        others = [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid]
-        if others:
-            return ("window", others[0])
-        img = self.last
-        changed, box = pixels.difference(before, img, win.rect, step=3)
-        if changed < 0.08 or not box or box[2] < 300 or box[3] < 200:
-            return None
-        panel = self.light_panel(img, win)
-        if panel:
-            return ("inside", panel)
-        return None
+        """The program's file chooser (every file and folder dialog is that one) over the window:
+        ("inside", its list) once the probe shows it, else None."""
+        listing = next((i for i in self.scene(win) if i[0] == "fileChooserList"), None)
+        return ("inside", listing[1:5]) if listing else None
 
-    # Driving the folder dialog.
+    # Driving the file chooser.
 
     def choose_folder(self, dialog, target, win, before):
-        """Picks `target` in the folder dialog as a keyboard user does: Ctrl+L, the parent's
-        path, Enter (the dialog shows the parent and selects its only subfolder, `target`), then
-        the dialog's accept button (Enter in a desktop dialog)."""
-        parent = os.path.dirname(target)
-        kind, where = dialog
-        if kind == "window":
-            self.desktop.run(["xdotool", "windowactivate", "--sync", where.id], timeout=10, check=False)
-            self.desktop.key("ctrl+l")
-            self.desktop.type(target)
-            self.desktop.key("Return")
-        else:
-            self.desktop.key("ctrl+l")
-            time.sleep(0.3)
-            self.desktop.key("ctrl+a")
-            self.desktop.type(parent)
-            self.desktop.key("Return")
-            time.sleep(0.8)
-            # Qt's own dialog shows the parent with `target` as its only row but enables its
-            # accept button only once a row is picked: click the row, as a user does.
-            x, y, w, h = where
-            self.desktop.click(x + 150, y + 128)
-            time.sleep(0.5)
-            self.click_dialog_accept(where)
-        self.wait_screen("the folder dialog to close",
-                         lambda img: not self.light_panel(img, win) and not
-                         [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid])
+        """Picks `target` in the folder chooser as a keyboard user does: Ctrl+L, the folder's
+        path, Enter (the chooser shows it, empty or not), then its accept button, which chooses
+        the folder shown."""
+        self.settled_item(win, "fileChooserList")
+        self.type_file_dialog_path(win, target)
+        seen = self.wait_text(win, "fileChooserPath", target, "the chooser to show %s" % target, timeout=10)
+        if not seen or seen[-1] != target:
+            raise StepFailed("the folder chooser's path read %r, not %s" % (seen, target))
+        self.desktop.click(*self.middle(self.settled_item(win, "fileChooserAccept")))
+        wait_until("the folder dialog to close", STEP_TIMEOUT,
+                   lambda: not any(i[0] == "fileChooserList" for i in self.scene(win)), interval=0.3)
 
     def type_file_dialog_path(self, win, path):
-        """Ctrl+L in the program's own file dialog and a typed path with Enter, as a keyboard user
-        goes to a folder or picks a file. Returns the dialog's listing, so that the caller can
-        wait for it to go."""
-        listing = self.find_item(win, "fileDialogListView")
+        """Ctrl+L in the program's own file chooser and a typed path with Enter, as a keyboard
+        user goes to a folder or picks a file. Returns the chooser's listing, so that the caller
+        can wait for it to go."""
+        listing = self.find_item(win, "fileChooserList")
         self.desktop.key("ctrl+l")
         time.sleep(0.4)
         self.desktop.key("ctrl+a")
@@ -986,18 +956,7 @@ class Flow:
         return listing
 
     def file_dialog_rows(self, win):
-        return sorted(i[5] for i in self.scene(win) if i[0].startswith("fileDialogDelegate"))
-
-    def click_dialog_accept(self, panel):
-        """The Qt Quick dialog's buttons sit at the bottom right (Basic style: 40 high, 12 from
-        the edges and apart). Accept is the one whose look changes with the selection (Cancel is
-        always enabled); with the generic desktop's button order it is the left one of the pair,
-        which is checked by its effect: the dialog closes and the choice shows in the form."""
-        x, y, w, h = panel
-        right = x + w - 12
-        bottom = y + h - 12
-        # The left of the two right-aligned buttons.
-        self.desktop.click(right - 100 - 12 - 50, bottom - 20)
+        return sorted(i[5] for i in self.scene(win) if i[0] == "fileChooserRow")
 
     # The steps.
 
@@ -1210,6 +1169,18 @@ class Flow:
                 raise StepFailed("the new window opened exactly over the first one, at %d,%d" % (first.x, first.y))
             return "windows %r; the new one at %d,%d beside %d,%d" % (names, second.x, second.y, first.x, first.y)
 
+        def first_library_import():
+            """The new window (the first library, empty) takes a folder of three pictures of its
+            own through its empty grid's Import: the library a later step merges is not empty."""
+            child = state["child"]
+            d.run(["xdotool", "windowactivate", "--sync", child.id], timeout=10, check=False)
+            self.wait_still("the new window")
+            for i in range(MERGED_PICTURES):
+                write_file(os.path.join(self.tmp, "to-merge", "trip", "trip-%d.png" % i), png_bytes(60 + i))
+            self.import_folder(child, os.path.join(self.tmp, "to-merge", "trip"), empty=True)
+            self.wait_rows(first_path, "the pictures in the first library", "deleted_at IS NULL", MERGED_PICTURES)
+            return "%d pictures in %s" % (MERGED_PICTURES, first_path)
+
         def closed(first=None):
             self.our_processes()  # every window's process, whose exit is judged below
             # The window manager or a window that has just opened may restack the windows after
@@ -1309,6 +1280,7 @@ class Flow:
                     ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
                     ("switched", switched), ("library-menu-two", second_menu),
                     ("open-location-question", open_location_question), ("new-window", new_window),
+                    ("first-library-import", first_library_import),
                     ("maximised", maximised),
                     # The new window first: the first window, which opened its library earlier,
                     # is then the one on screen at the end.
@@ -2805,6 +2777,48 @@ class Flow:
             closes("hoverAudioOverlayBox")
             return "the clip played in its card and in the box at %d,%d; the sound box opened at %d,%d" % (box[1], box[2], audio[1], audio[2])
 
+        def merge_library():
+            """Preferences, General, "Merge Library": the source chosen in the window's own folder
+            chooser is the first library, with pictures of its own; Merge brings them into this
+            library, the report says so and its grid shows them; Done closes the dialog and
+            Escape the settings window."""
+            win = state["win"]
+            lib = library()
+            source = os.path.join(self.library_folder, self.lang["first"] + ".quonta")
+            before = self.count(lib, "deleted_at IS NULL")
+            d.click(*self.middle(self.settled_item(win, "activityLibrary", timeout=STEP_TIMEOUT)))
+            rest(win)
+            d.click(*self.middle(self.settled_item(win, "activityPreferences")))
+            self.find_item(win, "settingsCategoryHeader", timeout=10)
+            d.click(*self.middle(self.scroll_to_item(win, "generalSettingsPage", "mergeLibraryButton", None)))
+            d.click(*self.middle(self.settled_item(win, "selectSourceButton", timeout=10)))
+            dialog = wait_until("the folder chooser (from Merge Library)", STEP_TIMEOUT, lambda: self.folder_dialog(None, win))
+            self.save_picture("%02d-merge-folder-chooser" % self.step_no)
+            self.choose_folder(dialog, source, win, None)
+            self.find_item(win, "sourcePath", text=source, timeout=10)
+            self.wait_still("the merge dialog's source")
+            self.save_picture("%02d-merge-source" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "mergeButton")))
+            summary = self.find_item(win, "reportSummary", timeout=STEP_TIMEOUT)[5]
+            self.wait_rows(lib, "the merged pictures in the library", "deleted_at IS NULL", before + MERGED_PICTURES)
+            self.wait_still("the merge report")
+            self.save_picture("%02d-merge-report" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "confirmButton")))
+            wait_until("the merge dialog to close", 10,
+                       lambda: not any(i[0] == "reportSummary" for i in self.scene(win)), interval=0.3)
+            d.key("Escape")
+            wait_until("the settings window to close", 10,
+                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
+            # Newest first: the merged pictures lead the grid.
+            wanted = {"trip-%d.png" % i for i in range(MERGED_PICTURES)}
+            try:
+                wait_until("the merged pictures in the grid", STEP_TIMEOUT, lambda: wanted <= {
+                    i[5] for i in self.scene(win) if i[0] == "assetCardName"}, interval=0.4)
+            except StepFailed:
+                raise StepFailed("the grid shows %r, not the merged %r" % (
+                    sorted(i[5] for i in self.scene(win) if i[0] == "assetCardName"), sorted(wanted)))
+            return "%r; %d assets in %s, the merged pictures in its grid" % (summary, before + MERGED_PICTURES, lib)
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("mobile-pairing", mobile_pairing), ("automations", automations), ("extensions", extensions),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
@@ -2818,7 +2832,7 @@ class Flow:
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
                 ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
-                ("hover-media", hover_media), ("timeline-event", timeline_event))
+                ("hover-media", hover_media), ("timeline-event", timeline_event), ("merge-library", merge_library))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

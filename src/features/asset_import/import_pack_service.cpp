@@ -18,7 +18,6 @@ QCoro::Task<std::optional<QString>> chooseImportFile(DialogHost *host, QString f
     QVariantMap properties;
     if (!title.isEmpty())
         properties.insert(QStringLiteral("title"), title);
-    // Qt's own dialog filters only by a "Name (globs)" entry: a bare glob lists every file.
     properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
     auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
     co_return co_await choosing;

@@ -4,10 +4,10 @@
 // English and French. QUONTA_SHOT_DIR keeps a picture of each.
 #include "dialog_window.h"
 #include "features/asset_import/import_button_actions.h"
-#include "features/asset_import/import_file_chooser.h"
 #include "support/scene_items.h"
 #include "localization/localization.h"
 #include "support/screenshots.h"
+#include "widgets/file_chooser_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ void touch(const QByteArray &path)
     ::close(fd);
 }
 
-QStringList names(const ImportFileChooserState &state)
+QStringList names(const FileChooserState &state)
 {
     QStringList out;
     for (const auto &e : state.entryList())
@@ -57,7 +57,7 @@ class ImportFilesDialogTest : public QObject {
         QList<QQuickItem *> pending{m_shown.window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *it = pending.takeFirst();
-            if (it->objectName() == QLatin1String("importFilesRow") && it->isVisible())
+            if (it->objectName() == QLatin1String("fileChooserRow") && it->isVisible())
                 found << it;
             pending << it->childItems();
         }
@@ -88,7 +88,7 @@ private slots:
 
     void listsWhatTheEngineImports()
     {
-        ImportFileChooserState state;
+        FileChooserState state;
         state.setExtensions(ImportButtonActions::pickerExtensions());
         QVERIFY(state.openFolder(m_folder.path()));
         QVERIFY(state.readable());
@@ -100,8 +100,8 @@ private slots:
         // The name that is not UTF-8 goes back to its very bytes.
         const auto entry = std::find_if(state.entryList().cbegin(), state.entryList().cend(),
                                         [&](const auto &e) { return e.name == latin1; });
-        QCOMPARE(ImportFileChooserState::encodeName(entry->path), QFile::encodeName(m_folder.path()) + '/' + kLatin1Name);
-        QCOMPARE(ImportFileChooserState::decodeName(QByteArray("\xc3\xa9t\xe9")), QString::fromUtf8("\xc3\xa9t") + QChar(0xF7E9));
+        QCOMPARE(FileChooserState::encodeName(entry->path), QFile::encodeName(m_folder.path()) + '/' + kLatin1Name);
+        QCOMPARE(FileChooserState::decodeName(QByteArray("\xc3\xa9t\xe9")), QString::fromUtf8("\xc3\xa9t") + QChar(0xF7E9));
         // A file names its folder; a path that is no folder changes nothing.
         QVERIFY(state.openFolder(m_folder.filePath("a.svg")));
         QCOMPARE(state.folder(), m_folder.path());
@@ -116,7 +116,7 @@ private slots:
     // the import button offers); hidden ones stay out.
     void withoutExtensionsListsEveryFile()
     {
-        ImportFileChooserState state;
+        FileChooserState state;
         QVERIFY(state.openFolder(m_folder.path()));
         const QString latin1 = QStringLiteral("caf") + QChar(0xF7E9) + QStringLiteral(".jpg");
         const QStringList listed = names(state);
@@ -147,7 +147,7 @@ private slots:
         for (const char *name : {"1.png", "2.png", "3.png", "4.png"})
             touch(QFile::encodeName(dir.filePath(QString::fromLatin1(name))));
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
-        ImportFileChooserState state;
+        FileChooserState state;
         state.setExtensions({QStringLiteral("png")});
         QVERIFY(state.openFolder(dir.path()));
         QCOMPARE(state.entryList().size(), 5);
@@ -187,7 +187,7 @@ private slots:
         }(m_shown.dialogs.get(), properties, answer);
         QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 7, 5000);
         QVERIFY(QQuickTest::qWaitForPolish(m_shown.window.get()));
-        QQuickItem *accept = item(QStringLiteral("importFilesAccept"));
+        QQuickItem *accept = item(QStringLiteral("fileChooserAccept"));
         QVERIFY(accept);
         QVERIFY(!accept->isEnabled());
         click(rows()[1]);

@@ -2,7 +2,14 @@
 #include "merge_libraries.h"
 
 #include "api/assets/read.h"
+#include "core/grid/grid_scope.h"
+#include "core/library/library_controller.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "library_merge_controller.h"
+#include "support/grid_services.h"
 #include "widgets/library_picker_service.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
@@ -111,6 +118,32 @@ private slots:
 
         c.reset();
         QCOMPARE(c.state(), LibraryMergeState());
+    }
+
+    // The window's refresh after a merge (the library's own, as the settings window installs
+    // it) brings the merged assets into the grid it shows.
+    void mergedAssetsShowInTheGrid()
+    {
+        m_libs.openNewDestination(true);
+        AssetGridDataNotifier *grid = nullptr;
+        AppScope scope({}, testsupport::gridServices(grid, AssetGridDataNotifier::Dependencies{}));
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+        const auto shown = [&] {
+            const AssetGridState &s = grid->state();
+            return s.assets && !s.isLoading && !grid->inFlightLoadKey() ? namesOf(*s.assets) : QStringList();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringList{"photo-0.jpg"}, 20000);
+        LibraryController libraries(scope);
+        LibraryMergeController c({.refresh = [&libraries] { return libraries.refreshLibraryState(); }});
+        c.selectSourceLibrary(m_libs.source);
+        QVERIFY(listed(c));
+
+        quonta::waitFor(c.executeMerge());
+
+        QVERIFY(c.state().report);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{"photo-0.jpg", "photo-1.jpg", "photo-2.jpg"}), 20000);
+        QCOMPARE(grid->state().totalCount, 3);
     }
 
     void importSelectedCopiesOnlyTheChosenAssets()

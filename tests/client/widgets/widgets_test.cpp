@@ -1,11 +1,17 @@
 // The shared kit in a real offscreen window (no platform theme, so no native dialogs): every
-// file dialog appears and starts in the home or last used folder, the window's drag areas hand
+// file dialog is the window's own chooser and starts in the home or last used folder; driven with
+// clicks and keys, a folder chooser takes the folder it shows (an empty one too) or the one picked,
+// a file chooser lists only what its filters name, a save replaces a file only once asked (English
+// and French); the window's drag areas hand
 // a drag to the window manager once and let go, the glass samples what is behind it wherever
 // its card moves, shadows fade smoothly and the input dialog draws its icon and error.
 #include "core/utils/preferences_store.h"
+#include "localization/localization.h"
+#include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "theme/theme_fonts.h"
 #include "widgets/backdrop_region.h"
+#include "widgets/file_chooser_state.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_drag_area.h"
 #include "widgets/window_ui.h"
@@ -13,6 +19,7 @@
 #include "support/settled.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -33,7 +41,15 @@ namespace {
 
 using Answer = quonta_test::Settled<std::optional<QString>>;
 
-QString localPath(const QVariant &url) { return url.toUrl().toLocalFile(); }
+// The chooser's modes, as FileChooserDialog numbers them.
+enum Mode { Open = 0, OpenMany = 1, Folder = 2, Save = 3 };
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
 
 } // namespace
 
@@ -64,6 +80,65 @@ class WidgetsTest : public QObject {
 
     // The dialog object inside the overlay, once one is shown.
     QObject *chooser(const QString &name) const { return m_overlay->findChild<QObject *>(name); }
+
+    QQuickItem *shown(const QString &name) const { return quonta_test::shownItem(m_window->contentItem(), name); }
+    QStringList rowNames() const
+    {
+        QList<QQuickItem *> rows;
+        QList<QQuickItem *> pending{m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *it = pending.takeFirst();
+            if (it->objectName() == QLatin1String("fileChooserRow") && it->isVisible())
+                rows << it;
+            pending << it->childItems();
+        }
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QStringList names;
+        for (QQuickItem *r : rows)
+            names << r->property("name").toString();
+        return names;
+    }
+    QQuickItem *row(const QString &name) const
+    {
+        QList<QQuickItem *> pending{m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *it = pending.takeFirst();
+            if (it->objectName() == QLatin1String("fileChooserRow") && it->isVisible() && it->property("name").toString() == name)
+                return it;
+            pending << it->childItems();
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+    }
+    // Ctrl+L and a typed path with Enter, as a keyboard user goes somewhere.
+    void typePath(const QString &path)
+    {
+        QTest::keyClick(m_window.get(), Qt::Key_L, Qt::ControlModifier);
+        type(path);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+    }
+    // The chooser shown in `mode` from `folder`; its answer once it gave one.
+    std::shared_ptr<quonta_test::Settled<QVariant>> open(int mode, QVariantMap properties, const QString &folder)
+    {
+        auto answer = std::make_shared<quonta_test::Settled<QVariant>>();
+        properties.insert(QStringLiteral("mode"), mode);
+        properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(folder));
+        quonta_test::settle(m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("FileChooserDialog"), properties), answer);
+        return answer;
+    }
+    void apply(const QString &language) { m_ui.localization()->apply(language); }
+    QString text(const QString &key) const { return Localization::textsFor(m_window.get()).select(QStringLiteral("fileChooserLabel"), key); }
 
 private slots:
     void initTestCase()
@@ -96,16 +171,18 @@ private slots:
             QObject *dialog = nullptr;
             QTRY_VERIFY((dialog = chooser(QStringLiteral("folderPickerChooser"))) != nullptr);
             QTRY_VERIFY2(dialog->property("visible").toBool(), "the folder chooser never appeared");
-            QCOMPARE(dialog->property("parentWindow").value<QWindow *>(), m_window.get());
-            QCOMPARE(localPath(dialog->property("currentFolder")), round == 0 ? QDir::homePath() : picked.path());
+            QCOMPARE(dialog->property("parent").value<QQuickItem *>()->window(), m_window.get());
+            auto *state = dialog->property("chooser").value<QObject *>();
+            QVERIFY(state);
+            QCOMPARE(state->property("folder").toString(), round == 0 ? QDir::homePath() : picked.path());
             QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("folder-dialog-%1.png").arg(round)));
             if (round == 0) {
-                dialog->setProperty("selectedFolder", QUrl::fromLocalFile(picked.path()));
+                QVERIFY(QMetaObject::invokeMethod(state, "openFolder", Q_ARG(QString, picked.path())));
                 QMetaObject::invokeMethod(dialog, "accept");
                 QTRY_VERIFY(answer->done);
                 QCOMPARE(answer->value, std::optional<QString>(picked.path()));
             } else {
-                QMetaObject::invokeMethod(dialog, "reject");
+                QMetaObject::invokeMethod(dialog, "close");
                 QTRY_VERIFY(answer->done);
                 QCOMPARE(answer->value, std::nullopt);
             }
@@ -127,6 +204,161 @@ private slots:
         const DialogFolders none(nullptr);
         none.remember(picked.path(), true);
         QCOMPARE(none.startFolder(), QDir::homePath());
+    }
+
+    // The folder shown is chosen, an empty one too; a folder picked in the list is chosen
+    // instead; the folder chooser lists no file.
+    void aFolderChooserTakesTheFolderShownOrThePickedOne_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("pickInList");
+        QTest::newRow("en, the empty folder shown") << "en" << false;
+        QTest::newRow("fr, the empty folder shown") << "fr" << false;
+        QTest::newRow("en, a sub-folder picked") << "en" << true;
+    }
+
+    void aFolderChooserTakesTheFolderShownOrThePickedOne()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, pickInList);
+        apply(language);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Empty")));
+        touch(root.filePath(QStringLiteral("picture.png")));
+        auto answer = std::make_shared<quonta_test::Settled<std::optional<QString>>>();
+        quonta_test::settle(m_dialogs.pickFolder(QStringLiteral("Select Parent Folder")), answer);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fileChooserList")), 5000);
+        QCOMPARE(shown(QStringLiteral("fileChooserTitle"))->property("text").toString(), QStringLiteral("Select Parent Folder"));
+        typePath(root.path());
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(), QStringList{"Empty"}, 5000);
+        if (pickInList) {
+            click(row(QStringLiteral("Empty")));
+        } else {
+            typePath(root.filePath(QStringLiteral("Empty")));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fileChooserEmpty")), 5000);
+            QCOMPARE(shown(QStringLiteral("fileChooserEmpty"))->property("text").toString(), text(QStringLiteral("emptyFolder")));
+            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("file-chooser-folder-empty-%1.png").arg(language)));
+        }
+        QQuickItem *accept = shown(QStringLiteral("fileChooserAccept"));
+        QVERIFY(accept && accept->isEnabled());
+        QCOMPARE(accept->property("label").toString(), text(QStringLiteral("chooseFolder")));
+        click(accept);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
+        QCOMPARE(answer->value, std::optional<QString>(root.filePath(QStringLiteral("Empty"))));
+        // The next folder chooser starts where this one chose.
+        QCOMPARE(m_dialogs.folders().startFolder(), root.filePath(QStringLiteral("Empty")));
+    }
+
+    // Only the files the filters name are listed, in any letter case; a typed file that they do
+    // not name is refused in place, one they name is chosen.
+    void aFileChooserListsWhatItsFiltersName()
+    {
+        apply(QStringLiteral("en"));
+        QTemporaryDir root;
+        for (const char *name : {"a.QUONTAPACK", "b.quontapack", "notes.txt", ".hidden.quontapack"})
+            touch(root.filePath(QString::fromLatin1(name)));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Sub")));
+        auto answer = open(Open, {{QStringLiteral("nameFilters"), QStringList{QStringLiteral("Quonta Pack (*.quontapack)")}}}, root.path());
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(), (QStringList{"Sub", "a.QUONTAPACK", "b.quontapack"}), 5000);
+        QQuickItem *accept = shown(QStringLiteral("fileChooserAccept"));
+        QVERIFY(!accept->isEnabled());
+        QCOMPARE(accept->property("label").toString(), text(QStringLiteral("open")));
+        typePath(root.filePath(QStringLiteral("notes.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fileChooserPath"))->property("failed").toBool(), 5000);
+        QVERIFY(!answer->done);
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("file-chooser-open-en.png")));
+        typePath(root.filePath(QStringLiteral("b.quontapack")));
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
+        QCOMPARE(answer->value.toString(), root.filePath(QStringLiteral("b.quontapack")));
+    }
+
+    // A click picks one file; Ctrl adds nothing where one file is asked for; Enter takes it.
+    void aFileChooserForOneFileTakesOne()
+    {
+        QTemporaryDir root;
+        for (const char *name : {"1.png", "2.png"})
+            touch(root.filePath(QString::fromLatin1(name)));
+        auto answer = open(Open, {}, root.path());
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(), (QStringList{"1.png", "2.png"}), 5000);
+        click(row(QStringLiteral("1.png")));
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QQuickItem *second = row(QStringLiteral("2.png"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::ControlModifier,
+                          second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
+        QCOMPARE(answer->value.toString(), root.filePath(QStringLiteral("2.png")));
+    }
+
+    // The proposed name is filled in with its stem selected, so typing keeps the extension; a
+    // file of that name is replaced only after the question's Replace, and the question's
+    // Cancel keeps the dialog.
+    void aSaveAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("en, replaced") << "en" << true;
+        QTest::newRow("fr, another name") << "fr" << false;
+    }
+
+    void aSaveAsksBeforeReplacing()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, replace);
+        apply(language);
+        QTemporaryDir root;
+        touch(root.filePath(QStringLiteral("library.quontapack")));
+        auto answer = open(Save, {{QStringLiteral("fileName"), QStringLiteral("library.quontapack")}}, root.path());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fileChooserName")), 5000);
+        QQuickItem *name = shown(QStringLiteral("fileChooserName"));
+        QCOMPARE(name->property("text").toString(), QStringLiteral("library.quontapack"));
+        QCOMPARE(name->property("selectedText").toString(), QStringLiteral("library"));
+        QCOMPARE(shown(QStringLiteral("fileChooserAccept"))->property("label").toString(), text(QStringLiteral("save")));
+        click(shown(QStringLiteral("fileChooserAccept")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("fileChooserReplaceQuestion")), 5000);
+        QVERIFY(shown(QStringLiteral("fileChooserReplaceQuestion"))->property("text").toString().contains(QStringLiteral("library.quontapack")));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("file-chooser-replace-%1.png").arg(language)));
+        QVERIFY(!answer->done);
+        if (replace) {
+            click(shown(QStringLiteral("fileChooserReplace")));
+            QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
+            QCOMPARE(answer->value.toString(), root.filePath(QStringLiteral("library.quontapack")));
+            return;
+        }
+        click(shown(QStringLiteral("fileChooserCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(QStringLiteral("fileChooserReplaceQuestion")), 5000);
+        QVERIFY(shown(QStringLiteral("fileChooserList")));
+        QVERIFY(!answer->done);
+        click(name);
+        QTest::keyClick(m_window.get(), Qt::Key_Home);
+        type(QStringLiteral("new-"));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
+        QCOMPARE(answer->value.toString(), root.filePath(QStringLiteral("new-library.quontapack")));
+    }
+
+    // The name filters as the openers write them: "Label (globs)" entries or bare globs, any case.
+    void filtersReadLabelledAndBareGlobs_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("labelled") << QStringList{"Manifests (*.qimport)"} << QStringList{"trip.qimport", "TRIP.QIMPORT"};
+        QTest::newRow("bare globs") << QStringList{"*.png *.svg"} << QStringList{"a.png", "b.SVG"};
+        QTest::newRow("every file") << QStringList{"*"} << QStringList{"a.png", "b.SVG", "trip.qimport", "TRIP.QIMPORT", "x"};
+        QTest::newRow("none") << QStringList{} << QStringList{"a.png", "b.SVG", "trip.qimport", "TRIP.QIMPORT", "x"};
+    }
+
+    void filtersReadLabelledAndBareGlobs()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, offered);
+        FileChooserState state;
+        state.setNameFilters(filters);
+        QStringList got;
+        for (const char *name : {"a.png", "b.SVG", "trip.qimport", "TRIP.QIMPORT", "x"})
+            if (state.offers(QString::fromLatin1(name)))
+                got << QString::fromLatin1(name);
+        QCOMPARE(got, offered);
     }
 
     // A press that does not travel is a click; one that does hands the move to the window

@@ -1,12 +1,13 @@
-#include "import_file_chooser.h"
-
-#include "import_log.h"
+#include "widgets/file_chooser_state.h"
 
 #include <QCollator>
 #include <QDir>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcFileChooser, "quonta.dialog.chooser")
 
 namespace {
 
@@ -55,9 +56,12 @@ QString parentOf(const QString &folder)
 
 } // namespace
 
-ImportFileChooserState::ImportFileChooserState(QObject *parent) : QObject(parent) {}
+FileChooserState::FileChooserState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
-QString ImportFileChooserState::decodeName(const QByteArray &raw)
+QString FileChooserState::decodeName(const QByteArray &raw)
 {
     QString out;
     for (qsizetype i = 0; i < raw.size();) {
@@ -73,7 +77,7 @@ QString ImportFileChooserState::decodeName(const QByteArray &raw)
     return out;
 }
 
-QByteArray ImportFileChooserState::encodeName(const QString &name)
+QByteArray FileChooserState::encodeName(const QString &name)
 {
     QByteArray out;
     qsizetype run = 0;
@@ -89,7 +93,7 @@ QByteArray ImportFileChooserState::encodeName(const QString &name)
     return out;
 }
 
-void ImportFileChooserState::setExtensions(const QStringList &extensions)
+void FileChooserState::setExtensions(const QStringList &extensions)
 {
     QStringList lower;
     for (const QString &e : extensions)
@@ -98,11 +102,95 @@ void ImportFileChooserState::setExtensions(const QStringList &extensions)
         return;
     m_extensions = lower;
     emit extensionsChanged();
+    relist();
+}
+
+void FileChooserState::setNameFilters(const QStringList &filters)
+{
+    if (filters == m_nameFilters)
+        return;
+    m_nameFilters = filters;
+    m_globs.clear();
+    static const QRegularExpression inParentheses(QStringLiteral("\\(([^)]*)\\)"));
+    for (const QString &filter : filters) {
+        const QRegularExpressionMatch m = inParentheses.match(filter);
+        const QString globs = m.hasMatch() ? m.captured(1) : filter;
+        for (const QString &glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (glob == QLatin1String("*"))
+                continue; // every file: no glob narrows the list
+            m_globs.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
+                                              QRegularExpression::CaseInsensitiveOption));
+        }
+    }
+    emit nameFiltersChanged();
+    relist();
+}
+
+void FileChooserState::setFoldersOnly(bool foldersOnly)
+{
+    if (foldersOnly == m_foldersOnly)
+        return;
+    m_foldersOnly = foldersOnly;
+    emit foldersOnlyChanged();
+    relist();
+}
+
+void FileChooserState::setMultiple(bool multiple)
+{
+    if (multiple == m_multiple)
+        return;
+    m_multiple = multiple;
+    emit multipleChanged();
+}
+
+void FileChooserState::relist()
+{
     if (!m_folder.isEmpty())
         list(m_folder);
 }
 
-QVariantList ImportFileChooserState::entries() const
+bool FileChooserState::offers(const QString &name) const
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (!m_extensions.isEmpty() && !(dot > 0 && m_extensions.contains(name.mid(dot + 1).toLower())))
+        return false;
+    return m_globs.isEmpty()
+           || std::any_of(m_globs.cbegin(), m_globs.cend(), [&](const QRegularExpression &g) { return g.match(name).hasMatch(); });
+}
+
+QString FileChooserState::resolve(const QString &typed) const
+{
+    QString path = typed.trimmed();
+    if (path.startsWith(QLatin1String("file:")))
+        path = QUrl(path).toLocalFile();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    return QDir::cleanPath(path);
+}
+
+QString FileChooserState::childPath(const QString &name) const
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..") || trimmed.contains(QLatin1Char('/'))
+        || m_folder.isEmpty())
+        return {};
+    return (m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/')) + trimmed;
+}
+
+FileChooserState::Kind FileChooserState::kindOf(const QString &path) const
+{
+    const QByteArray raw = encodeName(path);
+    if (path.isEmpty())
+        return Kind::None;
+    if (isDirectory(raw))
+        return Kind::Folder;
+    struct stat st {};
+    return ::lstat(raw.constData(), &st) == 0 ? Kind::File : Kind::None;
+}
+
+QVariantList FileChooserState::entries() const
 {
     QVariantList out;
     for (const Entry &e : m_entries)
@@ -113,26 +201,21 @@ QVariantList ImportFileChooserState::entries() const
     return out;
 }
 
-int ImportFileChooserState::selectedCount() const
+int FileChooserState::selectedCount() const
 {
     return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.selected; }));
 }
 
-bool ImportFileChooserState::openUrl(const QUrl &folder)
+bool FileChooserState::openUrl(const QUrl &folder)
 {
     return openFolder(folder.isLocalFile() ? folder.toLocalFile() : folder.toString());
 }
 
-bool ImportFileChooserState::openFolder(const QString &folder)
+bool FileChooserState::openFolder(const QString &folder)
 {
-    QString path = folder.trimmed();
-    if (path.startsWith(QLatin1String("file:")))
-        path = QUrl(path).toLocalFile();
-    if (path.startsWith(QLatin1String("~")))
-        path = QDir::homePath() + path.mid(1);
-    if (!path.startsWith(QLatin1Char('/')))
+    QString path = resolve(folder);
+    if (path.isEmpty())
         return false;
-    path = QDir::cleanPath(path);
     const QByteArray raw = encodeName(path);
     if (isRegularFile(raw))
         path = parentOf(path);
@@ -142,13 +225,13 @@ bool ImportFileChooserState::openFolder(const QString &folder)
     return true;
 }
 
-void ImportFileChooserState::up()
+void FileChooserState::up()
 {
     if (m_folder != QLatin1String("/"))
         list(parentOf(m_folder));
 }
 
-void ImportFileChooserState::list(const QString &folder)
+void FileChooserState::list(const QString &folder)
 {
     QList<Entry> dirs;
     QList<Entry> files;
@@ -156,7 +239,7 @@ void ImportFileChooserState::list(const QString &folder)
     DIR *dir = ::opendir(raw.constData());
     m_readable = dir != nullptr;
     if (!dir)
-        qCInfo(lcImport).noquote() << "The file chooser cannot read" << folder;
+        qCInfo(lcFileChooser).noquote() << "The file chooser cannot read" << folder;
     while (dir) {
         const dirent *item = ::readdir(dir);
         if (!item)
@@ -171,11 +254,8 @@ void ImportFileChooserState::list(const QString &folder)
         if (isDirectory(full)) {
             entry.isDir = true;
             dirs.append(entry);
-        } else if (isRegularFile(full)) {
-            const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
-            // No extensions: every file (a chooser for files of any kind).
-            if (m_extensions.isEmpty() || (dot > 0 && m_extensions.contains(entry.name.mid(dot + 1).toLower())))
-                files.append(entry);
+        } else if (!m_foldersOnly && isRegularFile(full) && offers(entry.name)) {
+            files.append(entry);
         }
     }
     if (dir)
@@ -192,10 +272,12 @@ void ImportFileChooserState::list(const QString &folder)
     m_notifier.publish(*this);
 }
 
-void ImportFileChooserState::click(int index, int modifiers)
+void FileChooserState::click(int index, int modifiers)
 {
-    if (index < 0 || index >= m_entries.size() || m_entries[index].isDir)
+    if (index < 0 || index >= m_entries.size() || m_entries[index].isDir != m_foldersOnly)
         return;
+    if (!m_multiple)
+        modifiers = Qt::NoModifier;
     if ((modifiers & Qt::ShiftModifier) && m_anchor >= 0) {
         const int from = std::min(m_anchor, index);
         const int to = std::max(m_anchor, index);
@@ -203,7 +285,7 @@ void ImportFileChooserState::click(int index, int modifiers)
             for (Entry &e : m_entries)
                 e.selected = false;
         for (int i = from; i <= to; ++i)
-            if (!m_entries[i].isDir)
+            if (m_entries[i].isDir == m_foldersOnly)
                 m_entries[i].selected = true;
     } else if (modifiers & Qt::ControlModifier) {
         m_entries[index].selected = !m_entries[index].selected;
@@ -217,14 +299,16 @@ void ImportFileChooserState::click(int index, int modifiers)
     m_notifier.publish(*this);
 }
 
-void ImportFileChooserState::selectAllFiles()
+void FileChooserState::selectAllFiles()
 {
+    if (!m_multiple || m_foldersOnly)
+        return;
     for (Entry &e : m_entries)
         e.selected = !e.isDir;
     m_notifier.publish(*this);
 }
 
-QStringList ImportFileChooserState::selectedPaths() const
+QStringList FileChooserState::selectedPaths() const
 {
     QStringList out;
     for (const Entry &e : m_entries)
