@@ -167,7 +167,7 @@ int main(int argc, char **argv)
         if (!builder || !bare)
             return 1;
         // The first frame with the rows laid out is not a keystroke's.
-        toFrame(*builder, [&] { builder->setProperty("editorState", QVariant::fromValue(state.get())); });
+        benchsupport::toFrame(*builder, [&] { builder->setProperty("editorState", QVariant::fromValue(state.get())); });
         std::vector<double> ours, plain;
         QString name;
         for (const QChar c : typed) {
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
         auto bare = open(engine, kBareFlow);
         if (!flow || !bare)
             return 1;
-        toFrame(*flow, [&] { flow->setProperty("controller", QVariant::fromValue(&controller)); });
+        benchsupport::toFrame(*flow, [&] { flow->setProperty("controller", QVariant::fromValue(&controller)); });
         auto *view = bare->property("view").value<QObject *>();
         auto *scene = bare->property("scene").value<QQuickItem *>();
         std::vector<double> ours, plain;
