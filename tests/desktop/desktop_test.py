@@ -32,6 +32,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   (run by root: no browser engine without its sandbox), and the program goes on;
   a folder with a clip and a sound through "+": resting on the clip's card plays it there, on its
   magnifier in the magnified box, on the sound's note opens the sound box with its waveform;
+  a second window on the same library, a process with application data of its own: a rename
+  and a trash in the first window reach the second's card and Trash count with no click there;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -97,7 +99,7 @@ SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
 EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine loaded by parallel builds
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
-BUDGET = 500.0              # the whole run, well inside CTest's timeout, so cleanup always runs
+BUDGET = 560.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
 
 
@@ -2651,6 +2653,104 @@ class Flow:
                        lambda: not any(i[0] == "timelineEventButton" for i in self.scene(win)), interval=0.3)
             return "the point event %r is stored, on the track, and its inspector reads %r" % (events()[0][0], title[5])
 
+        def two_windows():
+            """A second window on the same library, a process with application data of its own
+            (as a second account on the machine would run it): a card renamed in the first window
+            and then moved to the Trash there, and the second window's card and Trash count follow
+            with no click in it; Alt+F4 closes the second window and its process exits cleanly."""
+            win = state["win"]
+            lib = library()
+            d.click(*self.middle(self.settled_item(win, "activityLibrary", timeout=STEP_TIMEOUT)))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            rest(win)
+            # Its own preferences and known libraries, copied from this one's; its own window
+            # registry and runtime folder, so neither process hands the library to the other.
+            home = os.path.join(self.tmp, "home2")
+
+            def kept_apart(folder, names):
+                # The registry, and the sockets and pipes a running process keeps.
+                return [n for n in names if n == "windows" or not (
+                    os.path.isdir(os.path.join(folder, n)) or os.path.isfile(os.path.join(folder, n)))]
+            for part in (".config", os.path.join(".local", "share")):
+                if os.path.isdir(os.path.join(self.home, part)):
+                    shutil.copytree(os.path.join(self.home, part), os.path.join(home, part), symlinks=True,
+                                    ignore=kept_apart)
+            runtime = os.path.join(self.tmp, "runtime2")
+            os.makedirs(runtime, mode=0o700)
+            env = dict(self.app_env(), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                       XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                       XDG_STATE_HOME=os.path.join(home, ".local", "state"), XDG_RUNTIME_DIR=runtime)
+            second = subprocess.Popen([self.args.quonta], env=env, cwd=home, stdin=subprocess.DEVNULL,
+                                      stdout=self.app_log, stderr=subprocess.STDOUT)
+            self.log("started a second quonta on the same library, pid %d" % second.pid)
+            try:
+                other = self.window_titled(win.name, timeout=WINDOW_TIMEOUT, exclude=(win.id,))
+                if other.pid != second.pid:
+                    raise StepFailed("the window titled %r belongs to process %s, not the second one (%d)"
+                                     % (win.name, other.pid, second.pid))
+
+                def names(w):
+                    return [i[5] for i in self.scene(w) if i[0] == "assetCardName"]
+
+                def trash_count(w):
+                    items = self.scene(w)
+                    row = next((i for i in items if i[0] == "rowLabel" and i[5] in TRASH_LABELS), None)
+                    if not row:
+                        return None
+                    middle = row[2] + row[4] / 2
+                    return next((i[5] for i in items if i[0] == "rowCount" and i[1] > row[1]
+                                 and abs(i[2] + i[4] / 2 - middle) < 4), None)
+                # A card both windows show, the first window's first.
+                shared = wait_until("a card shown in both windows", WINDOW_TIMEOUT, lambda: next(
+                    (n for n in names(win) if n in names(other)), None), interval=0.4)
+                trashed_before = wait_until("the second window's Trash count", STEP_TIMEOUT,
+                                            lambda: trash_count(other), interval=0.3)
+                stem, dot, extension = shared.rpartition(".")
+                renamed = (stem or extension) + "-elsewhere" + (dot + extension if stem else "")
+
+                # The rename, typed into the first window's card.
+                d.run(["xdotool", "windowactivate", "--sync", win.id], timeout=10, check=False)
+                rest(win)
+                label = next(i for i in self.scene(win) if i[0] == "assetCardName" and i[5] == shared)
+                d.click(*self.middle(label))
+                self.settled_item(win, "assetCardRenameField")
+                d.key("ctrl+a")
+                d.type(renamed)
+                d.key("Return")
+                self.wait_rows(lib, "the renamed row", "filename = ? AND deleted_at IS NULL", 1, args=(renamed,))
+                wait_until("the second window's card to carry the new name", STEP_TIMEOUT,
+                           lambda: renamed in names(other) and shared not in names(other), interval=0.3)
+
+                # The Trash, from the first window; the second's count and grid follow.
+                rest(win)
+                label = wait_until("the renamed card in the first window", STEP_TIMEOUT, lambda: next(
+                    (i for i in self.scene(win) if i[0] == "assetCardName" and i[5] == renamed), None), interval=0.3)
+                d.click(label[1] + label[3] // 2, label[2] - 40)
+                time.sleep(0.6)
+                d.key("Delete")
+                self.wait_rows(lib, "the renamed asset in the Trash", "filename = ? AND deleted_at IS NOT NULL", 1,
+                               args=(renamed,))
+                expected = str(int(trashed_before) + 1)
+                self.sidebar_count(other, TRASH_LABELS, expected, "the second window's Trash count after the delete")
+                wait_until("the card to leave the second window's grid", STEP_TIMEOUT,
+                           lambda: renamed not in names(other), interval=0.3)
+                d.run(["xdotool", "windowactivate", "--sync", other.id], timeout=10, check=False)
+                self.wait_still("the second window")
+                self.save_picture("%02d-second-window-followed" % self.step_no)
+
+                d.key("alt+F4")
+                try:
+                    code = second.wait(EXIT_TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    raise StepFailed("Alt+F4 did not end the second window's process within %.0f s" % EXIT_TIMEOUT)
+                if code != 0:
+                    raise StepFailed("the second window's process ended badly: %s" % exit_text(code))
+            finally:
+                stop_process(second)
+            d.run(["xdotool", "windowactivate", "--sync", win.id], timeout=10, check=False)
+            return ("%r renamed to %r, then trashed, in the first window: the second window's card and "
+                    "Trash count (%s, then %s) followed" % (shared, renamed, trashed_before, expected))
+
         def batch_rename():
             """Ctrl+click three cards, right-click, "Rename": the rename dialog; "Build a pattern",
             a pattern typed; the preview lists three names from the engine; Rename: the files,
@@ -2832,7 +2932,8 @@ class Flow:
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
                 ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
-                ("hover-media", hover_media), ("timeline-event", timeline_event), ("merge-library", merge_library))
+                ("hover-media", hover_media), ("timeline-event", timeline_event), ("merge-library", merge_library),
+                ("two-windows", two_windows))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""
