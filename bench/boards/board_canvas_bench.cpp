@@ -238,6 +238,11 @@ int main(int argc, char **argv)
         benchsupport::toFrame(*bare, [] {});
     }
 
+    // A look at both boards before the drag: QUONTA_SHOT_DIR names the folder.
+    if (const QString shots = qEnvironmentVariable("QUONTA_SHOT_DIR"); !shots.isEmpty()) {
+        ours->grabWindow().save(QDir(shots).filePath(QStringLiteral("board-canvas-bench.png")));
+        bare->grabWindow().save(QDir(shots).filePath(QStringLiteral("board-canvas-bench-plain.png")));
+    }
     const benchsupport::FrameFigures dragged = benchsupport::frameFigures(drag(*ours, named(root, QStringLiteral("boardCard")).value(0), moves));
     const benchsupport::FrameFigures plain = benchsupport::frameFigures(drag(*bare, named(bareRoot, QStringLiteral("bareCard")).value(0), moves));
     const auto api = QQuickWindow::graphicsApi();
