@@ -11,6 +11,7 @@
 #include "features/asset_graph/logic/graph_projection.h"
 #include "api/assets/read.h"
 #include "features/asset_relationships/data/relationship_repository.h"
+#include "hub_library.h"
 #include "support/temporary_libraries.h"
 #include "support/timing.h"
 
@@ -59,24 +60,17 @@ int main(int argc, char **argv)
     libraries.startEngine();
     libraries.openNext(QStringLiteral("Graph"));
     constexpr int kNeighbours = 150, kChains = 31;
-    QList<std::pair<QString, QImage>> pictures;
-    for (int i = 0; i < 1 + kNeighbours + kChains; ++i) {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i % 360, 150 + i % 100, 100 + (i * 7) % 150));
-        pictures.append({QStringLiteral("graph/%1.png").arg(i), image});
-    }
-    const QStringList ids = libraries.importPictures(pictures);
-    if (ids.size() != pictures.size()) {
+    const QStringList ids = importHub(libraries, 1 + kNeighbours + kChains);
+    if (ids.isEmpty()) {
         std::fprintf(stderr, "the pictures could not be imported\n");
         return 1;
     }
     const quint16 port = quonta::waitFor(api::startApiServer());
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     const QString libraryId = api::getCurrentLibraryId();
+    linkHub(ids, kNeighbours, base);
     {
-        CanonicalRelationshipRepository seeding(base, libraryId);
-        for (int i = 1; i <= kNeighbours; ++i)
-            quonta::waitFor(seeding.attach(ids[0], ids[i], QStringLiteral("child"), QStringLiteral("version")));
+        CanonicalRelationshipRepository seeding(base, api::getCurrentLibraryId());
         for (int i = 0; i < kChains; ++i)
             quonta::waitFor(seeding.attach(ids[1 + i], ids[1 + kNeighbours + i], QStringLiteral("child"), QStringLiteral("crop")));
     }
