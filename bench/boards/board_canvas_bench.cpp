@@ -9,18 +9,11 @@
 #include "api/api_server.h"
 #include "api/init.h"
 #include "bridge/wait_for.h"
-#include "core/providers/app_scope.h"
-#include "core/runtime/runtime_context.h"
-#include "core/runtime/runtime_scope.h"
 #include "data/canonical_board_repository.h"
 #include "logic/board_edit_session.h"
-#include "features/icons/icon_resolver.h"
 #include "support/temporary_libraries.h"
-#include "theme/theme_fonts.h"
 #include "ui/board_workspace_model.h"
-#include "widgets/thumbnails/decoded_image_cache.h"
-#include "widgets/thumbnails/thumbnail_image_provider.h"
-#include "widgets/window_ui.h"
+#include "support/bench_windows.h"
 #include "support/window_ticks.h"
 
 #include <QDir>
@@ -98,18 +91,6 @@ Window {
 }
 )";
 
-std::unique_ptr<QQuickWindow> open(QQmlEngine &engine, const char *qml, const QVariantMap &properties = {})
-{
-    QQmlComponent c(&engine);
-    c.setData(qml, QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.createWithInitialProperties(properties)));
-    if (!w)
-        std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    else
-        (void)QTest::qWaitForWindowExposed(w.get());
-    return w;
-}
-
 // Presses on `card`, moves the pointer `moves` times by (3, 1.5) px, each timed to its frame,
 // and releases.
 std::vector<double> drag(QQuickWindow &w, QQuickItem *card, int moves)
@@ -134,24 +115,13 @@ int picturesShown(QQuickItem *root)
     return shown;
 }
 
-QList<QQuickItem *> named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            out.append(child);
-        out.append(named(child, name));
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    registerThemeFonts();
+    benchsupport::BenchWindows windows;
     quonta_test::TemporaryLibraries libraries;
     libraries.startEngine();
     libraries.openNext(QStringLiteral("Boards"));
@@ -177,10 +147,9 @@ int main(int argc, char **argv)
     }
 
     AppScope scope;
-    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
-    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
     // The cards ask the loopback server for their previews, as in the program.
-    RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+    benchsupport::startWindowScope(scope, quonta::waitFor(api::startApiServer()));
+    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
     // The previews are found under the library's folder once the window's scope knows it.
     benchsupport::waitUntil([&] { return !RuntimeScope::of(scope).libraryPathSyncProvider()->state().value_or(QString()).isEmpty(); }, 10000);
     auto repository = CanonicalBoardRepository::make(api::getCurrentLibraryId());
@@ -191,33 +160,23 @@ int main(int argc, char **argv)
     const Board created = quonta::waitFor(repository->createBoard(QStringLiteral("Bench")));
     const Board board = quonta::waitFor(repository->saveBoard(created.withItems(items)));
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    WindowUi ui{WindowUi::Dependencies{}};
-    ui.provideTo(engine);
-    IconResolver icons{nullptr};
-    quonta::provideToQml(engine, &icons);
-    // The program's decoded pictures, at its own limits.
-    DecodedImageCache images({.limits = {300LL * 1024 * 1024, 1000}});
-    ThumbnailImageProvider::installInto(engine, images);
-
     BoardWorkspaceModel model(BoardWorkspaceModel::Dependencies{.scope = &scope, .repository = repository}, board);
-    auto ours = open(engine, kBoard, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    auto ours = windows.open(kBoard, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
     if (!ours)
         return 1;
     QQuickItem *root = ours->contentItem();
-    if (!benchsupport::waitUntil([&] { return named(root, QStringLiteral("boardCard")).size() == kCards; }, 20000)) {
+    if (!benchsupport::waitUntil([&] { return benchsupport::namedItems(root, QStringLiteral("boardCard")).size() == kCards; }, 20000)) {
         std::fprintf(stderr, "the board shows no cards\n");
         return 1;
     }
     model.fitView();
-    QQuickItem *viewer = named(root, QStringLiteral("boardCanvasView")).value(0);
-    QQuickItem *area = named(root, QStringLiteral("boardCanvasArea")).value(0);
+    QQuickItem *viewer = benchsupport::namedItems(root, QStringLiteral("boardCanvasView")).value(0);
+    QQuickItem *area = benchsupport::namedItems(root, QStringLiteral("boardCanvasArea")).value(0);
     // Every card's picture decoded and shown before the drag starts.
     if (!benchsupport::waitUntil([&] { return picturesShown(root) >= kCards; }, 30000))
         std::fprintf(stderr, "only %d of the cards' pictures are shown\n", picturesShown(root));
 
-    auto bare = open(engine, kBare);
+    auto bare = windows.open(kBare);
     if (!bare || !viewer || !area)
         return 1;
     QVariantList sources, places;
@@ -238,8 +197,13 @@ int main(int argc, char **argv)
         benchsupport::toFrame(*bare, [] {});
     }
 
-    const benchsupport::FrameFigures dragged = benchsupport::frameFigures(drag(*ours, named(root, QStringLiteral("boardCard")).value(0), moves));
-    const benchsupport::FrameFigures plain = benchsupport::frameFigures(drag(*bare, named(bareRoot, QStringLiteral("bareCard")).value(0), moves));
+    // A look at both boards before the drag: QUONTA_SHOT_DIR names the folder.
+    if (const QString shots = qEnvironmentVariable("QUONTA_SHOT_DIR"); !shots.isEmpty()) {
+        ours->grabWindow().save(QDir(shots).filePath(QStringLiteral("board-canvas-bench.png")));
+        bare->grabWindow().save(QDir(shots).filePath(QStringLiteral("board-canvas-bench-plain.png")));
+    }
+    const benchsupport::FrameFigures dragged = benchsupport::frameFigures(drag(*ours, benchsupport::namedItems(root, QStringLiteral("boardCard")).value(0), moves));
+    const benchsupport::FrameFigures plain = benchsupport::frameFigures(drag(*bare, benchsupport::namedItems(bareRoot, QStringLiteral("bareCard")).value(0), moves));
     const auto api = QQuickWindow::graphicsApi();
     std::printf("renderer %s, %d cards, %d moves, view scale %.2f\n",
                 api == QSGRendererInterface::OpenGL ? "OpenGL" : api == QSGRendererInterface::Software ? "software" : "other", kCards,

@@ -553,16 +553,19 @@ int main(int argc, char **argv)
         }
         const std::string route = "/api/assets/" + source + "/relationships/" + link;
         bool show = true;
-        const Timing flag = median(runs, [&] {
+        // Writes of well under a millisecond: many more runs than the pages, so that a median
+        // taken on a busy machine holds still.
+        const int writes = 101;
+        const Timing flag = median(writes, [&] {
             client.Patch(route, headers, show ? R"({"show_target_in_grid": true})" : R"({"show_target_in_grid": false})",
                          "application/json");
             show = !show;
         });
         int edit = 0;
-        const Timing title = median(runs, [&] {
+        const Timing title = median(writes, [&] {
             callEngine(268, source, std::optional<std::string>("title " + std::to_string(++edit)));
         });
-        const Timing stored = median(runs, [&] {
+        const Timing stored = median(writes, [&] {
             setRelationshipTargetInGrid(l, source, link, show);
             show = !show;
         });

@@ -216,15 +216,23 @@ struct AssetTarget {
 };
 
 // The asset an id names for the routes that tell a locked folder (403) from no asset (404).
+// Why an asset found (or not) under a well-formed id is not answered: absent, or in a locked folder.
+std::optional<ApiResponse> refusalOf(Library &lib, const std::string &assetId, bool found)
+{
+    if (!found)
+        return errorResponse(404, "asset_not_found");
+    if (!assetVisible(lib, assetId))
+        return errorResponse(403, "folder_locked");
+    return std::nullopt;
+}
+
 AssetTarget findNamedAsset(Library &lib, const std::string &assetId)
 {
     if (!isSafeAssetId(assetId))
         return {std::nullopt, notFound()};
     auto asset = findAssetRecord(lib, assetId);
-    if (!asset)
-        return {std::nullopt, errorResponse(404, "asset_not_found")};
-    if (!assetVisible(lib, assetId))
-        return {std::nullopt, errorResponse(403, "folder_locked")};
+    if (auto refusal = refusalOf(lib, assetId, asset.has_value()))
+        return {std::nullopt, std::move(refusal)};
     return {std::move(asset), std::nullopt};
 }
 
@@ -446,9 +454,13 @@ json assetJson(const Asset &a)
 }
 
 // The asset a relationship route names: 404 when it is not there, 403 inside a locked folder.
+// The answers of findNamedAsset without reading the asset's whole record (its tags, folders and
+// colours), which the link routes never use: that read cost a hide by PATCH as much as its write.
 std::optional<ApiResponse> refuseRelationshipAsset(Library &lib, const std::string &assetId)
 {
-    return findNamedAsset(lib, assetId).refusal;
+    if (!isSafeAssetId(assetId))
+        return notFound();
+    return refusalOf(lib, assetId, assetExists(lib, assetId));
 }
 
 // One link as the relationship lists give it: the link's fields and its far end.

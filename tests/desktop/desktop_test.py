@@ -2044,9 +2044,8 @@ class Flow:
                 raise StepFailed("the graph's boxes stayed after Back")
             return "the graph showed %s at %s; Back brought the grid back" % (box[0], self.middle(box))
 
-        def link_first_card_as_reference(win, lib):
-            """The first card's Link submenu, "Add references…", the picker's first card saved;
-            waits for the link in the library. The picked card and the count of reference links."""
+        def open_reference_picker(win):
+            """The first card's Link submenu, "Add references…": the picker over the window."""
             rest(win)
             g = self.grid_rect(win)
             d.right_click(g[0] + 80, g[1] + 130)
@@ -2057,6 +2056,11 @@ class Flow:
             references = self.find_item(win, "contextMenuRow_link_add_reference", timeout=10)
             d.move(*self.middle(references))
             d.click(*self.middle(references))
+
+        def link_first_card_as_reference(win, lib):
+            """The first card's Link submenu, "Add references…", the picker's first card saved;
+            waits for the link in the library. The picked card and the count of reference links."""
+            open_reference_picker(win)
             card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
             self.save_picture("%02d-relationship-picker" % self.step_no)
             d.click(*self.middle(card))
@@ -2090,6 +2094,39 @@ class Flow:
             self.wait_still("the detail view")
             d.click(*self.middle(self.settled_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)))
             return self.settled_item(win, "contextRailLinkButton", timeout=STEP_TIMEOUT)
+
+        def link_import_files():
+            """The reference picker's "Import files…": the program's file chooser, a folder typed
+            into its path, the one new picture there double-clicked. The library holds it, linked
+            to the card as a reference; the toast's Undo takes the link away and the picture stays."""
+            win = state["win"]
+            lib = library()
+            folder = os.path.join(self.tmp, "link-import")
+            write_file(os.path.join(folder, "linked-import.png"), png_bytes(90))
+            links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'reference'")[0][0]
+            imported = lambda: self.query(lib, "SELECT count(*) FROM assets WHERE filename = 'linked-import.png'")[0][0]
+            before = links()
+            open_reference_picker(win)
+            d.click(*self.middle(self.settled_item(win, "relationshipImportFiles", timeout=STEP_TIMEOUT)))
+            # The path field shows the start folder: the typed one replaces it.
+            d.click(*self.middle(self.settled_item(win, "importFilesPath", timeout=STEP_TIMEOUT)))
+            time.sleep(0.3)
+            d.key("ctrl+a")
+            d.type(folder)
+            d.key("Return")
+            row = wait_until("the new picture in the chooser", STEP_TIMEOUT,
+                             lambda: next((i for i in self.scene(win) if i[0] == "importFilesRow" and i[3] > 0), None))
+            self.save_picture("%02d-link-import-chooser" % self.step_no)
+            d.double_click(*self.middle(row))
+            wait_until("the picture imported and linked", STEP_TIMEOUT,
+                       lambda: (imported() == 1 and links() == before + 1) or None)
+            box, undo = self.wait_screen("the links toast with Undo", lambda img: self.toast_action(img, win), timeout=10)
+            self.save_picture("%02d-link-imported" % self.step_no)
+            d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
+            wait_until("the link undone", STEP_TIMEOUT, lambda: links() == before or None)
+            rest(win)
+            return "the chooser's row at %s imported the picture as a reference; Undo at %s took the link away" % (
+                self.middle(row), undo)
 
         def rail_link_undo():
             """The rail beside an open picture: its Linked tab's link button, the menu's "Add
@@ -2924,7 +2961,8 @@ class Flow:
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),
-                ("link-references-undo", link_references_undo), ("rail-link-undo", rail_link_undo),
+                ("link-references-undo", link_references_undo), ("link-import-files", link_import_files),
+                ("rail-link-undo", rail_link_undo),
                 ("rail-hide-child", rail_hide_child),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("asset-export-disk", asset_export_disk),
