@@ -148,6 +148,12 @@ VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
 
 VipsImagePtr shrinkTo(VipsImage *in, int longSide, const PreviewSource &source)
 {
+    // A picture that fits already is that size: the same pixels, not a copy of them made
+    // through a thread pool.
+    if (std::max(vips_image_get_width(in), vips_image_get_height(in)) <= longSide) {
+        g_object_ref(in);
+        return VipsImagePtr(in);
+    }
     VipsImage *out = nullptr;
     const int rc = vips_thumbnail_image(in, &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN, nullptr);
     VipsImagePtr image = check(out, rc, source);
@@ -432,6 +438,11 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     VipsImage *const sized[3] = {images.small.get(), images.medium.get(), images.large.get()};
     std::string bytes[3];
     for (int i = 0; i < 3; ++i) {
+        // A size the picture fits is the same pixels as the one below it, and so the same file.
+        if (i > 0 && sized[i] == sized[i - 1]) {
+            bytes[i] = bytes[i - 1];
+            continue;
+        }
         const int side = previewLongSide(kAllPreviewSizes[i]);
         bytes[i] = encodeJpeg(sized[i], source);
         if (!stored.empty() && width <= side && height <= side && stored.size() <= bytes[i].size())

@@ -1,7 +1,10 @@
 #include "card_rim.h"
 
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
+#include "widgets/scene_graph_nodes.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QSGRendererInterface>
 #include <cmath>
 
 namespace {
@@ -106,20 +109,33 @@ QList<QSGGeometry::ColoredPoint2D> CardRim::meshTriangles(QSizeF size, const QCo
 
 QSGNode *CardRim::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGGeometryNode *>(old);
-    const QList<QSGGeometry::ColoredPoint2D> triangles = meshTriangles(size(), m_tint);
-    if (triangles.isEmpty()) {
-        delete node;
+    if (width() < 1 || height() < 1 || m_tint.alpha() == 0) {
+        delete old;
         return nullptr;
     }
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        // The software renderer draws no custom geometry: the same rim, painted.
+        QSGImageNode *node = scene_graph_nodes::softwareImage(window(), old);
+        QImage image(size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QColor line = m_tint;
+        line.setAlphaF(m_tint.alphaF() * kLineAlpha);
+        p.setPen(QPen(line, 1));
+        p.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
+        QRadialGradient glow(QPointF(width() / 2, height() / 2), 1.2 * std::max(width(), height()) / 2);
+        QColor edge = m_tint;
+        edge.setAlphaF(m_tint.alphaF() * kGlowAlpha);
+        glow.setColorAt(kClearShare, Qt::transparent);
+        glow.setColorAt(1, edge);
+        p.fillRect(QRectF(0, 0, width(), height()), glow);
+        p.end();
+        node->setTexture(window()->createTextureFromImage(image));
+        node->setRect(boundingRect());
+        return node;
     }
+    const QList<QSGGeometry::ColoredPoint2D> triangles = meshTriangles(size(), m_tint);
+    QSGGeometryNode *node = scene_graph_nodes::colouredTriangles(old);
     QSGGeometry *geometry = node->geometry();
     geometry->allocate(int(triangles.size()));
     std::copy(triangles.cbegin(), triangles.cend(), geometry->vertexDataAsColoredPoint2D());
