@@ -804,6 +804,14 @@ void renderRegionRepresentation(Library &lib, const std::string &regionAssetId)
 
 } // namespace
 
+void removeRegionRepresentations(const Library &lib, const std::string &regionAssetId)
+{
+    const std::filesystem::path folder = regionRepresentationFolder(lib);
+    removeRegionPictures(folder, regionAssetId, {});
+    std::error_code ec;
+    std::filesystem::remove(folder / (regionAssetId + ".signature"), ec);
+}
+
 void renderRegionRepresentations(Library &lib, const std::vector<std::string> &regionAssetIds)
 {
     for (const auto &id : regionAssetIds)
