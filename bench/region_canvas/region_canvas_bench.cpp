@@ -8,7 +8,8 @@
 // and once with it hidden (the yardstick: the same viewer, the same events, in the same run):
 // (a) a rectangle drag of 300 pointer moves, one per frame;
 // (b) 300 frames of the pointer hovering across the picture.
-// Each frame time is the time from the pointer event to the next frame drawn. Prints the p95 of
+// Each frame time is the time from the pointer event to the next frame drawn (a frame is asked
+// for after every event, so one that changes nothing still counts its handling and a frame). Prints the p95 of
 // each and the ratios (target within 1.5x).
 #include "api/init.h"
 #include "asset_display_scope.h"
@@ -16,6 +17,7 @@
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
@@ -28,6 +30,7 @@
 #include "features/semantic_media/spatial/region_editors.h"
 #include "support/event_loop_waits.h"
 #include "support/open_grid.h"
+#include "support/quick_items.h"
 #include "theme/theme_fonts.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -61,6 +64,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_BoardsPlugin)
 
 namespace {
 
@@ -73,7 +77,7 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 
 QQuickItem *findNamed(QQuickItem *root, const char *name)
 {
-    return root->findChild<QQuickItem *>(QLatin1String(name));
+    return benchsupport::findNamedItem(root, name);
 }
 
 SpatialSelectionGeometry shapeAt(int i, QRandomGenerator &random)
@@ -151,6 +155,10 @@ int main(int argc, char **argv)
 
     AppScope scope({}, benchsupport::engineGrid());
     benchsupport::openGrid(scope);
+    if (!spinUntil([&] { return GridScope::of(scope).assetGridProvider()->loadedCount() > 0; }, 30000)) {
+        std::printf("the grid never loaded\n");
+        return 1;
+    }
     registerThemeFonts();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -214,6 +222,8 @@ int main(int argc, char **argv)
         t.start();
         QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &event);
+        // A frame follows every event, also one that changed nothing on screen.
+        window->update();
         spinUntil([&] { return frames > before; }, 1000);
         return t.nsecsElapsed() / 1e6;
     };

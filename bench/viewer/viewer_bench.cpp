@@ -28,6 +28,7 @@
 #include "core/utils/qml_facade.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "support/open_grid.h"
+#include "support/quick_items.h"
 #include "features/icons/icon_resolver.h"
 #include "theme/theme_fonts.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
@@ -84,13 +85,7 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 
 QQuickItem *findNamed(QQuickItem *root, const char *name)
 {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == QLatin1String(name) && child->isVisible())
-            return child;
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
+    return benchsupport::findNamedItem(root, name, true);
 }
 
 // A 6000 x 4000 photo-like picture: gradients and noise, so the JPEG is of a photo's size.

@@ -1,4 +1,7 @@
 #include "store/asset_store.h"
+#include "store/derived_asset_store.h"
+#include "store/virtual_assets.h"
+#include "media/previews.h"
 #include "store/folder_auto_tag_store.h"
 #include "store/similar_assets.h"
 
@@ -368,6 +371,8 @@ void deleteAssetsForGood(Library &lib, const std::vector<int64_t> &seqs)
             if (isInside(lib.cacheDir(), preview))
                 fs::remove(preview, ec);
         }
+        if (v.path.rfind(std::string(kVirtualAssetScheme) + "derived/", 0) == 0 && isSafeAssetId(v.id))
+            removeRegionRepresentations(lib, v.id);
     }
 }
 

@@ -748,12 +748,15 @@ RegionCut regionCutOf(const SpatialSelectionGeometry &geometry)
 
 void renderRegionRepresentation(Library &lib, const std::string &regionAssetId)
 {
-    const auto backing = findDerivedAssetBacking(lib, regionAssetId);
+    // Read whatever locks hide: a source sealed while its folder is locked loses its pictures too.
+    const auto backing = readBacking(lib, regionAssetId);
     const auto *spatial = backing ? std::get_if<DerivedSelectionReference_Spatial>(&backing->selection.value) : nullptr;
     if (!spatial)
         return;
-    const auto selection = findSpatialSelection(lib, spatial->selectionId);
-    const auto source = findAssetById(lib, backing->sourceAssetId);
+    static const std::string selectionSql = std::string("SELECT ") + kSpatialColumns + " FROM spatial_selections WHERE id = ?1";
+    const auto selections = semanticRows<SpatialSelection>(lib, selectionSql, spatial->selectionId, spatialFrom);
+    const std::optional<SpatialSelection> selection = selections.empty() ? std::nullopt : std::optional(selections.front());
+    const auto source = findAssetRecord(lib, backing->sourceAssetId);
     const std::filesystem::path folder = regionRepresentationFolder(lib);
     // A sealed source's region is never written out in clear.
     if (!selection || !source || qrx::isEncryptedPath(source->filePath)) {
@@ -800,6 +803,14 @@ void renderRegionRepresentation(Library &lib, const std::string &regionAssetId)
 }
 
 } // namespace
+
+void removeRegionRepresentations(const Library &lib, const std::string &regionAssetId)
+{
+    const std::filesystem::path folder = regionRepresentationFolder(lib);
+    removeRegionPictures(folder, regionAssetId, {});
+    std::error_code ec;
+    std::filesystem::remove(folder / (regionAssetId + ".signature"), ec);
+}
 
 void renderRegionRepresentations(Library &lib, const std::vector<std::string> &regionAssetIds)
 {

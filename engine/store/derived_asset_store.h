@@ -92,6 +92,8 @@ void renderRegionRepresentations(Library &lib, const std::vector<std::string> &r
 // The same for every region asset of a source whose file was sealed or opened: sealed, their
 // pictures go.
 void refreshRegionRepresentationsOf(Library &lib, const std::string &sourceAssetId);
+// Removes a region asset's pictures and its signature file (the asset was deleted for good).
+void removeRegionRepresentations(const Library &lib, const std::string &regionAssetId);
 // The folder of the region pictures.
 std::filesystem::path regionRepresentationFolder(const Library &lib);
 

@@ -35,6 +35,8 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include "widgets/thumbnails/decoded_image_cache.h"
+#include "widgets/thumbnails/thumbnail_image_provider.h"
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,6 +123,7 @@ class MediaContextRailTest : public QObject {
     Q_OBJECT
     TemporaryLibraries m_libraries;
     OffscreenStage m_stage;
+    std::unique_ptr<DecodedImageCache> m_images;
     QTemporaryDir m_home;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<AppScope> m_scope;
@@ -220,6 +223,9 @@ private slots:
         RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
 
         QVERIFY(m_stage.open(QSize(340, 760)));
+        // The rows' pictures, as the window's own provider decodes them.
+        m_images = std::make_unique<DecodedImageCache>(DecodedImageCache::Dependencies{.limits = {64LL * 1024 * 1024, 200}});
+        ThumbnailImageProvider::installInto(*qmlEngine(m_stage.stage()), *m_images);
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = [this] { return m_stage.stage(); },
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
@@ -821,6 +827,14 @@ private slots:
         QTRY_COMPARE(regions->property("empty").toBool(), false);
         QTRY_VERIFY(childNamed(m_rail, QStringLiteral("regionRailThumbnail")) != nullptr
                     && childNamed(m_rail, QStringLiteral("regionRailThumbnail"))->isVisible());
+        QQuickItem *thumbnail = childNamed(m_rail, QStringLiteral("regionRailThumbnail"));
+        const auto drawn = [thumbnail] {
+            for (QQuickItem *item : thumbnail->findChildren<QQuickItem *>())
+                if (item->inherits("QQuickImage") && item->property("status").toInt() == 1)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(drawn());
         m_stage.shoot(QStringLiteral("media-rail-region-row-en"));
         editor->clearSelection();
 

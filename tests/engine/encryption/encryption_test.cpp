@@ -8,6 +8,7 @@
 #include "media/previews.h"
 #include "media_fixtures.h"
 #include "store/audio_waveform.h"
+#include "store/derived_asset_store.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
 #include "store/settings_store.h"
@@ -834,6 +835,42 @@ TEST_F(EncryptionTest, AnEncryptedSoundKeepsNoWaveform)
         EXPECT_EQ(result<int32_t>(call("decryptFolderAssets", folderId, kPassword)), 1);
         ASSERT_EQ(call("setFolderPassword", folderId, std::string("ui_only")).action, 0);
         EXPECT_EQ(result<std::vector<uint8_t>>(call("readAudioWaveform", id)), before);
+    }
+}
+
+TEST_F(EncryptionTest, ASealedPictureKeepsNoRegionPictureInClear)
+{
+    writePng(src / "map.png", 200, 100, {200, 30, 30}, {30, 30, 200});
+    importIntoFolder({src / "map.png"});
+    const std::string id = assets.begin()->first;
+    qe::SemanticProvenance user;
+    user.origin = qe::SemanticProvenanceOrigin::user;
+    const qe::NewSpatialSelection request{id, qe::SpatialCoordinateSpace::normalizedSource,
+                                          {qe::SpatialSelectionGeometry_Rectangle{0.25, 0.25, 0.5, 0.5}}, qe::SemanticAuthority::manual, user};
+    const std::string region =
+        result<std::string>(call("createNamedRegion", request, std::string("Island"), std::string("island-key"), std::optional<std::string>()));
+    const auto pictures = [&] {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(qe::regionRepresentationFolder(*lib.lib), ec))
+            if (e.path().filename().string().rfind(region, 0) == 0 && e.path().extension() == ".png")
+                files.push_back(e.path());
+        return files;
+    };
+    const auto materialization = [&] { return qe::findDerivedAssetBacking(*lib.lib, region)->materialization; };
+    ASSERT_EQ(pictures().size(), 1u);
+    EXPECT_EQ(materialization(), qe::DerivedAssetMaterializationState::representationAvailable);
+    for (const auto level : {qe::qrx::Level::FastHeader, qe::qrx::Level::Full}) {
+        SCOPED_TRACE(qe::qrx::levelName(level));
+        EXPECT_EQ(result<int32_t>(protect(qe::qrx::levelName(level))), 1);
+        qe::FolderSessions::instance().unlock(folderId);
+        EXPECT_EQ(pictures(), std::vector<fs::path>{});
+        EXPECT_EQ(materialization(), qe::DerivedAssetMaterializationState::virtualOnly);
+        // Opened again, the region is cut again.
+        EXPECT_EQ(result<int32_t>(call("decryptFolderAssets", folderId, kPassword)), 1);
+        ASSERT_EQ(call("setFolderPassword", folderId, std::string("ui_only")).action, 0);
+        EXPECT_EQ(pictures().size(), 1u);
+        EXPECT_EQ(materialization(), qe::DerivedAssetMaterializationState::representationAvailable);
     }
 }
 

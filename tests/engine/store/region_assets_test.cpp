@@ -370,6 +370,12 @@ TEST_F(RegionAssetsTest, ARegionIsCutIntoTheCacheAndFollowsItsShape)
         EXPECT_EQ(picturesOf(id), std::vector<std::string>{shown.filename().string()});
     }
     EXPECT_FALSE(fs::exists(twinBefore));
+
+    // Deleted for good, a region asset takes its pictures; the twin keeps its own.
+    call<Unit>(harness::functionId("deleteAsset"), box);
+    EXPECT_TRUE(picturesOf(box).empty());
+    EXPECT_FALSE(fs::exists(regionsFolder() / (box + ".signature")));
+    EXPECT_EQ(picturesOf(twin).size(), 1u);
 }
 
 TEST_F(RegionAssetsTest, ARegionOfAnEncryptedOrUnreadableSourceStaysVirtual)

@@ -431,12 +431,12 @@ void RegionEditorCanvas::focusOutEvent(QFocusEvent *event)
 
 QSGNode *RegionEditorCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    delete old;
-    if (!m_state || !m_editor)
+    const auto projection = m_state && m_editor ? m_state->projection() : std::nullopt;
+    if (!projection) {
+        delete old;
+        m_savedOutlines.reset();
         return nullptr;
-    const auto projection = m_state->projection();
-    if (!projection)
-        return nullptr;
+    }
     const double s = m_viewScale > 0 ? m_viewScale : 1;
     Mesh inactiveFill, inactiveStroke, activeFill, activeStroke, handles, rings;
     const auto &state = m_editor->state();
@@ -469,9 +469,33 @@ QSGNode *RegionEditorCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
                 rings.ring(h, 4 / s, 1 / s);
             }
     };
-    for (const SpatialSelection &saved : m_state->selections())
-        if (!state.selection || state.selection->id != saved.id)
-            shape(saved.geometry, false);
+    const QColor white(Qt::white);
+    const auto append = [](QSGNode *group, const Mesh &mesh, const QColor &color) {
+        if (!mesh.isEmpty())
+            group->appendChildNode(mesh.node(color));
+    };
+    // Two groups: the saved regions' outlines, kept while nothing they are drawn from changed
+    // (a drag or a hover redraws only the region being edited), and the edited one above them.
+    SavedOutlines saved{m_state->selections(), state.selection ? state.selection->id : QString(), projection->contentRect(), s};
+    QSGNode *root = old;
+    if (!root || !m_savedOutlines || *m_savedOutlines != saved) {
+        delete root;
+        root = new QSGNode;
+        auto *savedGroup = new QSGNode;
+        for (const SpatialSelection &region : saved.selections)
+            if (region.id != saved.excludedId)
+                shape(region.geometry, false);
+        append(savedGroup, inactiveFill, withAlpha(white, 0.03));
+        append(savedGroup, inactiveStroke, withAlpha(white, 0.8));
+        root->appendChildNode(savedGroup);
+        root->appendChildNode(new QSGNode);
+        m_savedOutlines = std::move(saved);
+    }
+    QSGNode *edited = root->lastChild();
+    while (QSGNode *child = edited->firstChild()) {
+        edited->removeChildNode(child);
+        delete child;
+    }
     if (state.geometry)
         shape(*state.geometry, true);
     if (!state.vertices.isEmpty()) {
@@ -482,14 +506,9 @@ QSGNode *RegionEditorCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
             rings.ring(v, 4 / s, 1 / s);
         }
     }
-    auto *root = new QSGNode;
-    const QColor white(Qt::white);
-    const std::pair<const Mesh *, QColor> layers[] = {
-        {&inactiveFill, withAlpha(white, 0.03)}, {&inactiveStroke, withAlpha(white, 0.8)}, {&activeFill, withAlpha(m_accent, 0.1)},
-        {&activeStroke, m_accent},                {&handles, m_accent},                   {&rings, white},
-    };
-    for (const auto &[mesh, color] : layers)
-        if (!mesh->isEmpty())
-            root->appendChildNode(mesh->node(color));
+    append(edited, activeFill, withAlpha(m_accent, 0.1));
+    append(edited, activeStroke, m_accent);
+    append(edited, handles, m_accent);
+    append(edited, rings, white);
     return root;
 }

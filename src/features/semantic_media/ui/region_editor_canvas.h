@@ -105,5 +105,15 @@ private:
     bool m_dragging = false;
     QPointF m_pressAt;
     QTimer m_clickWait;
+    // What the saved regions' outlines were last drawn from: while it holds, a frame redraws
+    // only the region being edited.
+    struct SavedOutlines {
+        QList<SpatialSelection> selections;
+        QString excludedId;
+        PlainRect content;
+        double scale = 1;
+        bool operator==(const SavedOutlines &) const = default;
+    };
+    std::optional<SavedOutlines> m_savedOutlines;
     QPointF m_clickAt;
 };

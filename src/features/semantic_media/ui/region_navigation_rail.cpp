@@ -12,6 +12,8 @@
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "widgets/thumbnails/region_thumbnail_layout.h"
 
+#include <QQmlEngine>
+
 RegionRailRows::RegionRailRows(QObject *parent)
     : ListModel<RegionRailRow>({{"rowKey", [](const RegionRailRow &r) { return QVariant(r.key); }},
                                 {"selectionId", [](const RegionRailRow &r) { return QVariant(r.selectionId); }},
@@ -130,8 +132,11 @@ void RegionNavigationRailState::syncThumbnails()
     if (m_running)
         for (const SpatialSelection &s : std::as_const(m_selections)) {
             RegionThumbnailGeometry *layout = m_thumbnails.take(s.id);
-            if (!layout)
+            if (!layout) {
                 layout = new RegionThumbnailGeometry(this);
+                // Handed to QML by a call: the rail keeps it, the garbage collector does not.
+                QQmlEngine::setObjectOwnership(layout, QQmlEngine::CppOwnership);
+            }
             if (asset) {
                 layout->setAssetWidth(asset->width.value_or(0));
                 layout->setAssetHeight(asset->height.value_or(0));
