@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "../support/frame_figures.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -105,49 +107,6 @@ Window {
 }
 )";
 
-std::unique_ptr<QQuickWindow> open(QQmlEngine &engine, const char *qml)
-{
-    QQmlComponent c(&engine);
-    c.setData(qml, QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.create()));
-    if (!w)
-        std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    else
-        QTest::qWaitForWindowExposed(w.get());
-    return w;
-}
-
-// The time from `act` to the next frame the window shows, in milliseconds.
-double toFrame(QQuickWindow &w, const std::function<void()> &act)
-{
-    bool swapped = false;
-    const auto c = QObject::connect(&w, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    QElapsedTimer clock;
-    clock.start();
-    act();
-    w.requestUpdate();
-    while (!swapped && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return clock.nsecsElapsed() / 1e6;
-}
-
-struct Figures {
-    double median, p95, most;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, size_t(v.size() * 0.95))], v.back()};
-}
-
-void print(const char *what, Figures ours, Figures bare)
-{
-    std::printf("%-28s ours median %6.2f p95 %6.2f max %6.2f ms | bare median %6.2f p95 %6.2f max %6.2f ms | p95 ratio %.2f\n", what,
-                ours.median, ours.p95, ours.most, bare.median, bare.p95, bare.most, ours.p95 / std::max(0.01, bare.p95));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,8 +145,8 @@ int main(int argc, char **argv)
     const QString typed = QStringLiteral("Sort the new pictures by stars");
     {
         auto state = makeState(5, 10);
-        auto builder = open(engine, kBuilder);
-        auto bare = open(engine, kBareRows);
+        auto builder = benchsupport::openWindow(engine, kBuilder);
+        auto bare = benchsupport::openWindow(engine, kBareRows);
         if (!builder || !bare)
             return 1;
         builder->setProperty("editorState", QVariant::fromValue(state.get()));
@@ -196,10 +155,10 @@ int main(int argc, char **argv)
         QString name;
         for (const QChar c : typed) {
             name += c;
-            ours.push_back(toFrame(*builder, [&] { state->setName(name); }));
-            plain.push_back(toFrame(*bare, [&] { bare->setProperty("name", name); }));
+            ours.push_back(benchsupport::toFrame(*builder, [&] { state->setName(name); }));
+            plain.push_back(benchsupport::toFrame(*bare, [&] { bare->setProperty("name", name); }));
         }
-        print("keystroke to frame", figures(ours), figures(plain));
+        benchsupport::printBeside("keystroke to frame", benchsupport::figures(ours), benchsupport::figures(plain));
     }
 
     // Pan and zoom over a 25-node flow.
@@ -207,8 +166,8 @@ int main(int argc, char **argv)
         auto state = makeState(5, 19);
         FlowGraphController controller;
         controller.setEditor(state.get());
-        auto flow = open(engine, kFlow);
-        auto bare = open(engine, kBareFlow);
+        auto flow = benchsupport::openWindow(engine, kFlow);
+        auto bare = benchsupport::openWindow(engine, kBareFlow);
         if (!flow || !bare)
             return 1;
         flow->setProperty("controller", QVariant::fromValue(&controller));
@@ -219,20 +178,20 @@ int main(int argc, char **argv)
         for (int i = 0; i < 240; ++i) {
             const bool zoom = (i / 40) % 2 == 1;
             const qreal factor = (i / 80) % 2 ? 1.01 : 0.99;
-            ours.push_back(toFrame(*flow, [&] {
+            ours.push_back(benchsupport::toFrame(*flow, [&] {
                 if (zoom)
                     controller.zoomAt(factor, 600, 380);
                 else
                     controller.panBy(-4, 0);
             }));
-            plain.push_back(toFrame(*bare, [&] {
+            plain.push_back(benchsupport::toFrame(*bare, [&] {
                 if (zoom)
                     scene->setScale(scene->scale() * factor);
                 else
                     view->setProperty("contentX", view->property("contentX").toReal() + 4);
             }));
         }
-        print("flow frame (pan and zoom)", figures(ours), figures(plain));
+        benchsupport::printBeside("flow frame (pan and zoom)", benchsupport::figures(ours), benchsupport::figures(plain));
         std::printf("nodes %d\n", controller.nodes()->count());
     }
     return 0;

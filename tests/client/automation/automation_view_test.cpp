@@ -273,6 +273,15 @@ private slots:
         QVERIFY(findAll("extensionInspectorReview").isEmpty());
         QVERIFY(!findAll("extensionInspectorDisable").isEmpty());
         shoot(QStringLiteral("extension-inspector"));
+        // Its capability's details.
+        const QString capability = state->inspector().capabilities.first().id;
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("capabilityCard_") + capability).isEmpty(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), findAll(QStringLiteral("capabilityCard_") + capability).first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("capabilityDetailsTitle").isEmpty(), kWait);
+        QCOMPARE(findAll("capabilityDetailsTitle").first()->property("text").toString(), QStringLiteral("Sky tagger"));
+        shoot(QStringLiteral("details"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("capabilityDetailsClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("capabilityDetailsTitle").isEmpty(), kWait);
         quonta_test::clickCentre(m_host.window.get(), findAll("extensionInspectorClose").first());
         QTRY_VERIFY_WITH_TIMEOUT(findAll("extensionInspector").isEmpty(), kWait);
     }

@@ -270,6 +270,28 @@ void ExtensionsWorkspaceState::selectCapability(const QString &capabilityId)
 {
     if (AutomationWorkspacePresentationNotifier *p = presentation())
         p->selectCapability(capabilityId);
+    if (!m_dialogs)
+        return;
+    for (const ExtensionPresentation &e : ExtensionPresentation::group(m_records))
+        for (const CapabilityPresentation &c : e.capabilities)
+            if (c.id == capabilityId) {
+                const AppLocalizations &texts = Localization::textsFor(this);
+                QVariantMap properties;
+                properties.insert(QStringLiteral("label"), c.label);
+                properties.insert(QStringLiteral("description"), c.description);
+                properties.insert(QStringLiteral("available"), c.available);
+                // The state or reason as it stands, as the details show it.
+                properties.insert(QStringLiteral("reason"),
+                                  c.unavailableReason.value_or(texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("notConnected"))));
+                properties.insert(QStringLiteral("publisher"), c.publisher);
+                properties.insert(QStringLiteral("capabilityKind"), c.capabilityKind);
+                properties.insert(QStringLiteral("risk"), c.risk);
+                properties.insert(QStringLiteral("dryRun"), c.dryRun);
+                properties.insert(QStringLiteral("approvalRequired"), c.approvalRequired);
+                properties.insert(QStringLiteral("accent"), capabilityAccent(c.id, QColor(0x67, 0x50, 0xA4)));
+                m_dialogs->show(QStringLiteral("Quonta.AutomationWorkspace"), QStringLiteral("CapabilityDetailsDialog"), properties);
+                return;
+            }
 }
 
 void ExtensionsWorkspaceState::copy(const QString &text)

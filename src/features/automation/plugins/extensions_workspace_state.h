@@ -132,6 +132,7 @@ public:
     Q_INVOKABLE void showMenu(const QString &identity, QPointF position) { extensionMenu(identity, position); }
     // An empty identity closes the inspector.
     Q_INVOKABLE void select(const QString &identity);
+    // Selects the capability and shows its details.
     Q_INVOKABLE void selectCapability(const QString &capabilityId);
     // The inspector's actions: "permissions" (reviewed, then granted), "deny", "toggle", "remove".
     Q_INVOKABLE void perform(const QString &identity, const QString &what);
