@@ -51,9 +51,10 @@ import QtQuick.Window
 import Quonta.Core
 import Quonta.AutomationWorkspace
 Window {
+    id: host
     width: 1180; height: 760; visible: true
     property AppScope scope: null
-    AutomationView { anchors.fill: parent; scope: parent.scope }
+    AutomationView { anchors.fill: parent; scope: host.scope }
 }
 )";
 
