@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "../support/frame_figures.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -106,24 +108,6 @@ Window {
 }
 )";
 
-std::unique_ptr<QQuickWindow> open(QQmlEngine &engine, const char *qml)
-{
-    QQmlComponent c(&engine);
-    c.setData(qml, QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.create()));
-    if (!w)
-        std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    else
-        QTest::qWaitForWindowExposed(w.get());
-    return w;
-}
-
-void print(const char *what, benchsupport::FrameFigures ours, benchsupport::FrameFigures bare)
-{
-    std::printf("%-28s ours median %6.2f p95 %6.2f max %6.2f ms | bare median %6.2f p95 %6.2f max %6.2f ms | p95 ratio %.2f\n", what,
-                ours.median, ours.p95, ours.most, bare.median, bare.p95, bare.most, ours.p95 / std::max(0.01, bare.p95));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,8 +146,8 @@ int main(int argc, char **argv)
     const QString typed = QStringLiteral("Sort the new pictures by stars");
     {
         auto state = makeState(5, 10);
-        auto builder = open(engine, kBuilder);
-        auto bare = open(engine, kBareRows);
+        auto builder = benchsupport::openWindow(engine, kBuilder);
+        auto bare = benchsupport::openWindow(engine, kBareRows);
         if (!builder || !bare)
             return 1;
         // The first frame with the rows laid out is not a keystroke's.
@@ -175,7 +159,7 @@ int main(int argc, char **argv)
             ours.push_back(benchsupport::toFrame(*builder, [&] { state->setName(name); }));
             plain.push_back(benchsupport::toFrame(*bare, [&] { bare->setProperty("name", name); }));
         }
-        print("keystroke to frame", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
+        benchsupport::printBeside("keystroke to frame", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
     }
 
     // Pan and zoom over a 25-node flow.
@@ -183,8 +167,8 @@ int main(int argc, char **argv)
         auto state = makeState(5, 19);
         FlowGraphController controller;
         controller.setEditor(state.get());
-        auto flow = open(engine, kFlow);
-        auto bare = open(engine, kBareFlow);
+        auto flow = benchsupport::openWindow(engine, kFlow);
+        auto bare = benchsupport::openWindow(engine, kBareFlow);
         if (!flow || !bare)
             return 1;
         benchsupport::toFrame(*flow, [&] { flow->setProperty("controller", QVariant::fromValue(&controller)); });
@@ -207,7 +191,7 @@ int main(int argc, char **argv)
                     view->setProperty("contentX", view->property("contentX").toReal() + 4);
             }));
         }
-        print("flow frame (pan and zoom)", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
+        benchsupport::printBeside("flow frame (pan and zoom)", benchsupport::frameFigures(ours), benchsupport::frameFigures(plain));
         std::printf("nodes %d\n", controller.nodes()->count());
     }
     return 0;

@@ -153,6 +153,8 @@ void AutomationWorkspaceState::rebuildFacts()
                     f.warning = true;
             }
             f.searchText = automation::ruleSearchText(t, rule, f.actionKeys);
+            f.triggerLine = automation::cardTriggerLine(t, rule);
+            f.actionLine = automation::cardActionLine(t, rule, f.actionKeys);
             facts.append(std::move(f));
         }
         m_facts = std::move(facts);
@@ -187,8 +189,8 @@ void AutomationWorkspaceState::rebuildRows()
         row.id = f.rule.id;
         row.name = f.rule.name;
         row.enabled = f.rule.isEnabled;
-        row.triggerLine = automation::cardTriggerLine(t, f.rule);
-        row.actionLine = automation::cardActionLine(t, f.rule, f.actionKeys);
+        row.triggerLine = f.triggerLine;
+        row.actionLine = f.actionLine;
         row.warning = f.warning;
         row.selected = !selected.isEmpty() && f.rule.id == selected;
         row.accent = automation::cardAccentIndex(f.rule.id);

@@ -137,6 +137,8 @@ private:
         AutomationRule rule;
         QStringList actionKeys;
         QString searchText;
+        QString triggerLine;
+        QString actionLine;
         bool warning = false;
     };
 

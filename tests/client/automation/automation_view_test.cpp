@@ -264,6 +264,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(findAll("extensionCard").size(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
         shoot(QStringLiteral("extensions"));
+
+        // A click on the card opens its inspector.
+        quonta_test::clickCentre(m_host.window.get(), findAll("extensionCard").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("extensionInspector").isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("extensionInspectorBanner").first()->property("text").toString(),
+                                  language == QLatin1String("fr") ? QStringLiteral("Prête à l’emploi") : QStringLiteral("Ready to use"), kWait);
+        QVERIFY(findAll("extensionInspectorReview").isEmpty());
+        QVERIFY(!findAll("extensionInspectorDisable").isEmpty());
+        shoot(QStringLiteral("extension-inspector"));
+        // Its capability's details.
+        const QString capability = state->inspector().capabilities.first().id;
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("capabilityCard_") + capability).isEmpty(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), findAll(QStringLiteral("capabilityCard_") + capability).first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("capabilityDetailsTitle").isEmpty(), kWait);
+        QCOMPARE(findAll("capabilityDetailsTitle").first()->property("text").toString(), QStringLiteral("Sky tagger"));
+        shoot(QStringLiteral("details"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("capabilityDetailsClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("capabilityDetailsTitle").isEmpty(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), findAll("extensionInspectorClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("extensionInspector").isEmpty(), kWait);
     }
 
     void theSwitchTheMenuAndRunNowWithItsApproval_data() { languages_data(); }

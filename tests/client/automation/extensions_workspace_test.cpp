@@ -127,6 +127,17 @@ private slots:
         const QString capability = m_state->records().first().capabilityIdentity();
         QTRY_VERIFY_WITH_TIMEOUT(eligibleNow().contains(capability), 10000);
         QCOMPARE(installedState(capability), QStringLiteral("enabled"));
+        // Its inspector: ready, what it asks for, nothing using it yet, its device installation.
+        m_state->select(identity);
+        ExtensionInspectorData inspector = m_state->inspector();
+        QVERIFY(inspector.shown);
+        QCOMPARE(inspector.title, QStringLiteral("Sky tagger"));
+        QCOMPARE(inspector.banner, QStringLiteral("Ready to use"));
+        QCOMPARE(inspector.permissions, (QStringList{"Read asset titles, descriptions, MIME types, and tags", "Add the plugin's proposed tag to assets"}));
+        QCOMPARE(inspector.dependents, QStringList{QStringLiteral("No automation currently depends on this extension.")});
+        QVERIFY(inspector.registry.contains(QStringLiteral("Signed by a trusted local developer key")));
+        QVERIFY(inspector.enabled);
+        QVERIFY(!inspector.grantable);
 
         // The chips narrow the cards by state.
         m_state->setFilter(2);
@@ -151,6 +162,17 @@ private slots:
         QCOMPARE(ids, (QStringList{"permissions", "copy_id", "remove"}));
         QVERIFY(m_shown.last().value("message").toString().contains(QStringLiteral("• Add the plugin's proposed tag to assets")));
         QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
+        QCOMPARE(m_state->inspector().banner, QStringLiteral("Installed, but turned off"));
+        QVERIFY(m_state->inspector().grantable);
+        // The inspector's review lists the permissions before the grant.
+        m_answers = {true};
+        quonta::waitFor(m_state->performOn(identity, QStringLiteral("permissions")));
+        QVERIFY(m_shown.last().value("message").toString().contains(QStringLiteral("• Read asset titles")));
+        QCOMPARE(states(identity), QStringList{QStringLiteral("enabled")});
+        // Denied on the whole device: out of what may run, granted again through the menu.
+        quonta::waitFor(m_state->performOn(identity, QStringLiteral("deny")));
+        QTRY_VERIFY_WITH_TIMEOUT(!eligibleNow().contains(capability), 10000);
+        QVERIFY(m_state->inspector().grantable);
         m_answers = {QStringLiteral("permissions"), true};
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("enabled")});
@@ -161,6 +183,11 @@ private slots:
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("removed")});
         QCOMPARE(m_state->cards()->count(), 0);
+        QVERIFY(!m_state->inspector().shown);
+        // A removed package is offered no grant, whatever asks.
+        m_asked.clear();
+        quonta::waitFor(m_state->performOn(identity, QStringLiteral("permissions")));
+        QVERIFY(m_asked.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!eligibleNow().contains(capability), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(installedState(capability), QStringLiteral("removed"), 10000);
     }
@@ -318,6 +345,50 @@ private slots:
         QCOMPARE(c.id, p.capabilityIdentity());
         // One capability, one accent.
         QCOMPARE(capabilityAccent(c.id, Qt::black), capabilityAccent(pluginCapabilityPresentation(p).id, Qt::black));
+    }
+
+    void theInspectorExplainsAnExtension_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("registry");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<bool>("grantable");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no registry") << "installed_disabled" << "" << "Installed, but turned off" << true
+                                     << "Registry state is unavailable. Refresh to retry.";
+        QTest::newRow("no library open") << "enabled" << R"(,"registry":{"installation_state":"enabled","library_active":true,"library_available":false,"availability":"available","reason_key":"extensionRegistryAvailable"})"
+                                         << "Ready to use" << false << "Select a library to activate this Extension.";
+        QTest::newRow("revoked, never granted again") << "revoked" << R"(,"registry":{"installation_state":"revoked","library_active":false,"availability":"unavailable","reason_key":"extensionRegistryReviewPackage","trust":"odd"})"
+                                                      << "Installed, but turned off" << false << "Trust could not be verified";
+        QTest::newRow("removed") << "removed" << R"(,"registry":{"installation_state":"removed","library_active":false,"availability":"unavailable","reason_key":"x"})"
+                                 << "Installed, but turned off" << false
+                                 << "Installation state: This installation was removed or replaced. Install a verified package to continue.";
+    }
+    void theInspectorExplainsAnExtension()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, registry);
+        QFETCH(QString, banner);
+        QFETCH(bool, grantable);
+        QFETCH(QString, line);
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        const QString record = QStringLiteral(R"({"plugin_id":"p","package_version":"1","package_digest":"d","state":"%1",)"
+                                              R"("contribution":{"capability_id":"%2","contribution_id":"c","display_name":"%3"}%4})");
+        const QList<LocalPlugin> records = LocalPlugin::decodeList(QLatin1Char('[') + record.arg(state, "a", "Alpha", registry) + QLatin1Char(',') +
+                                                                   record.arg(state, "b", "Beta", registry) + QLatin1Char(']'));
+        AutomationRule rule;
+        rule.name = QStringLiteral("Uses beta");
+        rule.actions = {RuleAction(RuleAction_InvokeInstalledCapability{"p", "1", "d", "", "b", "c"}), RuleAction::setRating(2)};
+        const ExtensionInspectorData d = extensionInspectorData(*texts, ExtensionPresentation::group(records).first(), {rule}, QString());
+        QCOMPARE(d.banner, banner);
+        QCOMPARE(d.grantable, grantable);
+        QVERIFY2(d.registry.contains(line), qPrintable(d.registry.join('|')));
+        // Two capabilities: named by the plug-in, described by default, the rule naming the one it uses.
+        QCOMPARE(d.title, QStringLiteral("p"));
+        QCOMPARE(d.description, QStringLiteral("A trusted local extension for Quonta."));
+        QCOMPARE(d.permissions, QStringList{QStringLiteral("This extension does not request additional permissions.")});
+        QCOMPARE(d.dependents, QStringList{QStringLiteral("Uses beta — Beta")});
+        QCOMPARE(d.technical, (QStringList{"p", "p@1|d", "", "d"}));
     }
 
     void aPluginActionsStatusNamesItsCapability()

@@ -420,6 +420,8 @@ private slots:
         QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
                                          << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
                                          << "pluginPreviewTag" << QVariantList{};
+        QTest::newRow("capability details") << "Quonta.AutomationWorkspace" << "CapabilityDetailsDialog"
+                                            << QVariantMap{{"label", "Sky tagger"}, {"available", true}} << "capabilityDetailsClose" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}

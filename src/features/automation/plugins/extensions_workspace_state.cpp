@@ -44,7 +44,94 @@ QString permissionText(const AppLocalizations &texts, const QString &permission)
     return permission;
 }
 
+QString registryLine(const AppLocalizations &texts, const QHash<QString, QString> &keys, const QString &value, const QString &fallback)
+{
+    return label(texts, keys.value(value, fallback));
+}
+
 } // namespace
+
+QStringList ExtensionInspectorData::permissionLines() const
+{
+    QStringList out{permissionsNote};
+    for (const QString &p : permissions)
+        out.append(QStringLiteral("✓ ") + p);
+    return out;
+}
+
+ExtensionInspectorData extensionInspectorData(const AppLocalizations &texts, const ExtensionPresentation &extension,
+                                              const QList<AutomationRule> &rules, const QString &selectedCapability)
+{
+    const LocalPlugin &p = extension.plugin;
+    ExtensionInspectorData d;
+    d.shown = true;
+    d.identity = extension.identity();
+    d.title = extension.capabilities.size() == 1 ? extension.capabilities.first().label : p.pluginId;
+    d.publisherLine = p.publisherDisplayName + QStringLiteral(" • Version ") + p.packageVersion;
+    d.iconDataUri = p.iconDataUri.value_or(QString());
+    d.healthy = p.enabled() && !p.terminal() && !p.approvalRequired &&
+                std::all_of(extension.capabilities.cbegin(), extension.capabilities.cend(), [](const CapabilityPresentation &c) { return c.available; });
+    d.banner = d.healthy ? label(texts, QStringLiteral("inspReady"))
+               : p.enabled() ? pluginStateLabel(texts, p.state)
+                             : label(texts, QStringLiteral("inspTurnedOff"));
+    for (const CapabilityPresentation &c : extension.capabilities) {
+        if (d.description.isEmpty())
+            d.description = c.description;
+        d.capabilities.append(c.localized(texts));
+    }
+    if (d.description.isEmpty())
+        d.description = label(texts, QStringLiteral("inspDefaultDescription"));
+    for (const QString &permission : p.requestedPermissions)
+        d.permissions.append(permissionText(texts, permission));
+    if (d.permissions.isEmpty())
+        d.permissions.append(label(texts, QStringLiteral("inspNoPermissions")));
+    d.permissionsNote = label(texts, QStringLiteral("inspPermissionsSubtitle"));
+    d.selectedCapability = selectedCapability;
+    for (const AutomationRule &rule : rules)
+        for (const RuleAction &action : rule.actions)
+            if (const std::optional<QString> identity = actionPluginIdentity(action))
+                for (const CapabilityPresentation &c : extension.capabilities)
+                    if (c.id == *identity)
+                        d.dependents.append(rule.name + QStringLiteral(" — ") + c.label);
+    if (d.dependents.isEmpty())
+        d.dependents.append(label(texts, QStringLiteral("inspNoDependents")));
+    if (!p.registry) {
+        d.registry.append(label(texts, QStringLiteral("stateUnknown")));
+    } else {
+        const ExtensionRegistryState &r = *p.registry;
+        static const QHash<QString, QString> installation{{QStringLiteral("enabled"), QStringLiteral("enabled")},
+                                                          {QStringLiteral("installed_disabled"), QStringLiteral("installedDisabled")},
+                                                          {QStringLiteral("quarantined"), QStringLiteral("stateQuarantined")},
+                                                          {QStringLiteral("revoked"), QStringLiteral("stateRevoked")},
+                                                          {QStringLiteral("superseded"), QStringLiteral("stateSuperseded")},
+                                                          {QStringLiteral("removed"), QStringLiteral("stateRemoved")}};
+        static const QHash<QString, QString> trust{{QStringLiteral("locally_trusted_developer"), QStringLiteral("trustLocal")},
+                                                   {QStringLiteral("quonta_signed"), QStringLiteral("trustQuonta")},
+                                                   {QStringLiteral("verified_publisher"), QStringLiteral("trustVerified")}};
+        static const QHash<QString, QString> reasons{{QStringLiteral("extensionRegistryLegacyReview"), QStringLiteral("reasonLegacy")},
+                                                     {QStringLiteral("extensionRegistryAvailable"), QStringLiteral("reasonAvailable")},
+                                                     {QStringLiteral("extensionRegistryGrantRequired"), QStringLiteral("reasonGrant")},
+                                                     {QStringLiteral("extensionRegistryReviewPackage"), QStringLiteral("reasonReview")},
+                                                     {QStringLiteral("extensionRegistryRemoved"), QStringLiteral("stateRemoved")}};
+        d.registry.append(label(texts, QStringLiteral("regDevice")));
+        d.registry.append(label(texts, QStringLiteral("regState")) + QStringLiteral(": ") +
+                          registryLine(texts, installation, r.installationState, QStringLiteral("stateUnknown")));
+        d.registry.append(registryLine(texts, trust, r.trust.value_or(QString()), QStringLiteral("trustNone")));
+        d.registry.append(registryLine(texts, reasons, r.reasonKey, QStringLiteral("stateUnknown")));
+        d.registry.append(!r.libraryAvailable ? label(texts, QStringLiteral("regSelectLibrary"))
+                          : r.libraryActive   ? label(texts, QStringLiteral("regActive"))
+                                              : label(texts, QStringLiteral("regInactive")));
+        d.registry.append(label(texts, QStringLiteral("regScope")));
+        d.registry.append(label(texts, QStringLiteral("regDeclarations")));
+        if (r.availability == QLatin1String("unavailable"))
+            d.registry.append(label(texts, QStringLiteral("regUse")));
+    }
+    d.technical = {p.pluginId, p.identity(), p.providerId, p.packageDigest};
+    d.pluginId = p.pluginId;
+    d.enabled = p.enabled();
+    d.grantable = !p.enabled() && !p.terminal();
+    return d;
+}
 
 ExtensionCardRows::ExtensionCardRows(QObject *parent)
     : ListModel<ExtensionCardRow>({{"identity", [](const ExtensionCardRow &r) { return QVariant(r.identity); }},
@@ -63,9 +150,21 @@ ExtensionsWorkspaceState::ExtensionsWorkspaceState(QObject *parent) : MenuHost(p
 {
     connect(this, &MenuHost::scopeChanged, this, [this] {
         disconnect(m_queryConnection);
-        if (AutomationWorkspacePresentationNotifier *p = presentation())
+        for (const auto &c : std::as_const(m_selectionConnections))
+            disconnect(c);
+        m_selectionConnections.clear();
+        if (AutomationWorkspacePresentationNotifier *p = presentation()) {
             m_queryConnection = connect(p, &AutomationWorkspacePresentationNotifier::extensionQueryChanged, this,
                                         &ExtensionsWorkspaceState::rebuildRows);
+            m_selectionConnections << connect(p, &AutomationWorkspacePresentationNotifier::selectedExtensionIdChanged, this,
+                                              &ExtensionsWorkspaceState::rebuildInspector);
+            m_selectionConnections << connect(p, &AutomationWorkspacePresentationNotifier::selectedCapabilityIdChanged, this,
+                                              &ExtensionsWorkspaceState::rebuildInspector);
+            // The inspector names the rules that use the extension.
+            m_selectionConnections << connect(&AutomationManager::of(*m_scope), &AsyncProviderBase::stateChanged, this,
+                                              &ExtensionsWorkspaceState::rebuildInspector);
+            AutomationManager::of(*m_scope).read();
+        }
         load();
     });
 }
@@ -153,10 +252,87 @@ void ExtensionsWorkspaceState::rebuildRows()
         rows.append(std::move(row));
     }
     m_cards->updateInPlace(rows);
+    rebuildInspector();
     const QString empty = rows.isEmpty() && !m_loading && m_errorText.isEmpty() ? label(texts, QStringLiteral("extNoMatch")) : QString();
     if (m_emptyText != empty) {
         m_emptyText = empty;
         emit emptyTextChanged();
+    }
+}
+
+void ExtensionsWorkspaceState::select(const QString &identity)
+{
+    if (AutomationWorkspacePresentationNotifier *p = presentation())
+        p->selectExtension(identity);
+}
+
+void ExtensionsWorkspaceState::selectCapability(const QString &capabilityId)
+{
+    if (AutomationWorkspacePresentationNotifier *p = presentation())
+        p->selectCapability(capabilityId);
+    if (!m_dialogs)
+        return;
+    for (const ExtensionPresentation &e : ExtensionPresentation::group(m_records))
+        for (const CapabilityPresentation &c : e.capabilities)
+            if (c.id == capabilityId) {
+                const AppLocalizations &texts = Localization::textsFor(this);
+                QVariantMap properties;
+                properties.insert(QStringLiteral("label"), c.label);
+                properties.insert(QStringLiteral("description"), c.description);
+                properties.insert(QStringLiteral("available"), c.available);
+                // The state or reason as it stands, as the details show it.
+                properties.insert(QStringLiteral("reason"),
+                                  c.unavailableReason.value_or(texts.select(QStringLiteral("automationEditorLabel"), QStringLiteral("notConnected"))));
+                properties.insert(QStringLiteral("publisher"), c.publisher);
+                properties.insert(QStringLiteral("capabilityKind"), c.capabilityKind);
+                properties.insert(QStringLiteral("risk"), c.risk);
+                properties.insert(QStringLiteral("dryRun"), c.dryRun);
+                properties.insert(QStringLiteral("approvalRequired"), c.approvalRequired);
+                properties.insert(QStringLiteral("accent"), capabilityAccent(c.id, QColor(0x67, 0x50, 0xA4)));
+                m_dialogs->show(QStringLiteral("Quonta.AutomationWorkspace"), QStringLiteral("CapabilityDetailsDialog"), properties);
+                return;
+            }
+}
+
+void ExtensionsWorkspaceState::copy(const QString &text)
+{
+    if (m_deps.copyText)
+        m_deps.copyText(text);
+    else if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+void ExtensionsWorkspaceState::perform(const QString &identity, const QString &what) { performOn(identity, what); }
+
+QCoro::Task<void> ExtensionsWorkspaceState::performOn(QString identity, QString what)
+{
+    const QList<LocalPlugin> records = package(identity);
+    if (records.isEmpty())
+        co_return;
+    // Terminal packages are offered neither a grant nor an enable.
+    if (what == QLatin1String("permissions") && records.first().terminal())
+        co_return;
+    auto acting = act(what, records.first());
+    co_await acting;
+}
+
+void ExtensionsWorkspaceState::rebuildInspector()
+{
+    ExtensionInspectorData data;
+    AutomationWorkspacePresentationNotifier *p = presentation();
+    const QString selected = p ? p->selectedExtensionId() : QString();
+    if (!selected.isEmpty()) {
+        for (const ExtensionPresentation &e : ExtensionPresentation::group(m_records)) {
+            if (e.identity() != selected || e.plugin.state == QLatin1String("removed"))
+                continue;
+            const AsyncValue<QList<AutomationRule>> *rules = m_scope ? &AutomationManager::of(*m_scope).peek() : nullptr;
+            data = extensionInspectorData(Localization::textsFor(this), e, rules && rules->hasValue() ? rules->value() : QList<AutomationRule>{},
+                                          p->selectedCapabilityId());
+        }
+    }
+    if (!(m_inspector == data)) {
+        m_inspector = data;
+        emit inspectorChanged();
     }
 }
 
@@ -214,10 +390,7 @@ QCoro::Task<void> ExtensionsWorkspaceState::act(QString what, LocalPlugin first)
     const MenuContext c = hostContext();
     const AppLocalizations &texts = c.texts();
     if (what == QLatin1String("copy_id")) {
-        if (m_deps.copyText)
-            m_deps.copyText(first.identity());
-        else if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(first.identity());
+        copy(first.identity());
         co_return;
     }
     const QString name = first.displayName.isEmpty() ? first.pluginId : first.displayName;
@@ -238,6 +411,9 @@ QCoro::Task<void> ExtensionsWorkspaceState::act(QString what, LocalPlugin first)
         auto ask = c.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
         const QVariant answer = co_await ask;
         confirmed = answer.typeId() == QMetaType::Bool && answer.toBool();
+    } else if (what == QLatin1String("deny")) {
+        // Denial only takes permissions away: nothing to confirm.
+        confirmed = true;
     } else if (what == QLatin1String("toggle") || what == QLatin1String("remove")) {
         const QString key = what == QLatin1String("toggle") ? QStringLiteral("disable") : QStringLiteral("remove");
         auto ask = confirmDestructive(c, label(texts, key), name + usedBy, label(texts, key));
@@ -251,6 +427,9 @@ QCoro::Task<void> ExtensionsWorkspaceState::act(QString what, LocalPlugin first)
             co_await granting;
             auto enabling = api::setLocalPluginEnabled({.enabled = true, .packageDigest = first.packageDigest, .packageVersion = first.packageVersion, .pluginId = first.pluginId});
             co_await enabling;
+        } else if (what == QLatin1String("deny")) {
+            auto denying = api::denyLocalPluginPermissions({.packageDigest = first.packageDigest, .packageVersion = first.packageVersion, .pluginId = first.pluginId});
+            co_await denying;
         } else if (what == QLatin1String("toggle")) {
             auto disabling = api::setLocalPluginEnabled({.enabled = false, .packageDigest = first.packageDigest, .packageVersion = first.packageVersion, .pluginId = first.pluginId});
             co_await disabling;

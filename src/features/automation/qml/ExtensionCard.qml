@@ -3,7 +3,7 @@ import Quonta.Theme
 import Quonta.Localization
 
 // One local plug-in package: its picture, name, publisher and version, its state, and how many
-// capabilities it contributes.
+// capabilities it contributes. A click selects it, a right click also opens its menu.
 Rectangle {
     id: card
 
@@ -17,6 +17,7 @@ Rectangle {
     property string iconDataUri
 
     signal menuRequested(point position)
+    signal selected()
 
     readonly property var texts: Localization.current
 
@@ -88,7 +89,11 @@ Rectangle {
     }
     MouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: mouse => card.menuRequested(card.mapToItem(null, mouse.x, mouse.y))
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse => {
+            card.selected()
+            if (mouse.button === Qt.RightButton)
+                card.menuRequested(card.mapToItem(null, mouse.x, mouse.y))
+        }
     }
 }

@@ -7,7 +7,8 @@ import Quonta.Localization
 import Quonta.AutomationWorkspace
 
 // The extensions workspace's body: the state chips, then the installed packages as cards; while
-// they load a spinner, after a failure its message with Retry, with none to show why.
+// they load a spinner, after a failure its message with Retry, with none to show why; the
+// selected package's inspector beside them.
 Item {
     id: view
 
@@ -122,7 +123,27 @@ Item {
                 capabilities: cell.capabilities
                 iconDataUri: cell.iconDataUri
                 onMenuRequested: position => workspace.showMenu(cell.identity, position)
+                onSelected: workspace.select(cell.identity)
             }
         }
+    }
+
+    ExtensionInspector {
+        objectName: "extensionInspector"
+        readonly property bool wide: view.width >= 1080
+        visible: workspace.inspector.shown
+        z: 2
+        width: wide ? 380 : 340
+        anchors.right: parent.right
+        anchors.rightMargin: wide ? 16 : 8
+        anchors.top: parent.top
+        anchors.topMargin: 48
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        extension: workspace.inspector
+        onCloseRequested: workspace.select("")
+        onActionRequested: what => workspace.perform(workspace.inspector.identity, what)
+        onCapabilityChosen: id => workspace.selectCapability(id)
+        onCopyRequested: text => workspace.copy(text)
     }
 }
