@@ -62,6 +62,7 @@ class EventInspectorTest : public QObject {
         AppScope scope;
         QList<TemporalEventUpdate> updates;
         QStringList deletes;
+        QList<SemanticScopeRef> tagScopes;
         bool fail = false;
         bool deleteAnswer = true;
         QVariant confirm = true;
@@ -76,6 +77,10 @@ class EventInspectorTest : public QObject {
         {
             SemanticMediaCalls c;
             c.listTemporalEventAggregatesForAsset = [](QString) -> QCoro::Task<QList<TemporalEventAggregate>> { co_return {}; };
+            c.listScopedTagAssignmentsForScope = [this](SemanticScopeRef ref) -> QCoro::Task<QList<ScopedTagAssignment>> {
+                tagScopes.append(ref);
+                co_return {};
+            };
             c.updateTemporalEvent = [this](TemporalEventUpdate u) -> QCoro::Task<TemporalEvent> {
                 updates.append(u);
                 if (fail)
@@ -267,6 +272,13 @@ private slots:
         walk.preferredSyncLandmarkId = QStringLiteral("l1");
         f.show(walk, {makeLandmark("l1", "sync", QStringLiteral("Peak"), 42'120'000), makeLandmark("l2", "marker", std::nullopt, 50'000'000)});
         QTRY_VERIFY(panel->isVisible());
+        // The tags scoped to the event, under its header.
+        auto *tags = panel->findChild<QObject *>(QStringLiteral("eventTags"));
+        QVERIFY(tags);
+        QCOMPARE(tags->property("assetId").toString(), QStringLiteral("A"));
+        QCOMPARE(tags->property("scopeId").toString(), QStringLiteral("e1"));
+        QTRY_COMPARE(f.tagScopes.size(), 1);
+        QCOMPARE(f.tagScopes.first(), SemanticScopeRef::temporalEvent(QStringLiteral("e1")));
         QVERIFY(testsupport::saveShot(stage.window(), QStringLiteral("event-inspector-view.png")));
         auto *shown = panel->property("inspector").value<EventInspectorPanelState *>();
         QVERIFY(shown);

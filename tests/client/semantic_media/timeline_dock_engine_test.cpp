@@ -116,7 +116,9 @@ private slots:
         QCOMPARE(heel.role, QStringLiteral("marker"));
         QCOMPARE(heel.label, QStringLiteral("heel"));
         QCOMPARE(heel.timestampUs, dock.geometry().xToMicroseconds(x + 50));
-        QTRY_COMPARE_WITH_TIMEOUT(dock.landmarks().first().box.center().x(), x + 50, kWait);
+        // Within a hundredth of a pixel: the time goes through whole microseconds. QTRY_COMPARE's
+        // loop compares doubles exactly, so a near miss waited out its whole timeout twice over.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dock.landmarks().first().box.center().x() - (x + 50)) < 0.01, kWait);
         QVERIFY(quonta_test::within(std::move(playing), kWait).value_or(false));
     }
 };
