@@ -7,6 +7,7 @@
 #include "event_inspector_panel.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "widgets/qml_dialog.h"
+#include "inspector_records.h"
 #include "../widgets/offscreen_stage.h"
 #include "support/screenshots.h"
 
@@ -32,25 +33,6 @@ TemporalEvent makeEvent(TemporalExtent extent, std::optional<QString> label = QS
     e.label = std::move(label);
     e.authority = authority;
     return e;
-}
-
-TemporalLandmark makeLandmark(const QString &id, const QString &role, std::optional<QString> label, qint64 atUs)
-{
-    TemporalLandmark l;
-    l.id = id;
-    l.eventId = QStringLiteral("e1");
-    l.role = role;
-    l.label = std::move(label);
-    l.timestampUs = atUs;
-    return l;
-}
-
-QStringList rowTexts(const QList<InspectorRow> &rows)
-{
-    QStringList out;
-    for (const auto &r : rows)
-        out << r.label + QStringLiteral("=") + r.value;
-    return out;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "landmark_inspector_panel.h"
 #include "temporal_selection_inspector_panel.h"
 #include "widgets/qml_dialog.h"
+#include "inspector_records.h"
 #include "../widgets/offscreen_stage.h"
 #include "support/screenshots.h"
 
@@ -35,25 +36,6 @@ TemporalEvent makeEvent(std::optional<QString> preferred = std::nullopt)
     e.label = QStringLiteral("Walk");
     e.preferredSyncLandmarkId = std::move(preferred);
     return e;
-}
-
-TemporalLandmark makeLandmark(const QString &id, const QString &role, std::optional<QString> label, qint64 atUs)
-{
-    TemporalLandmark l;
-    l.id = id;
-    l.eventId = QStringLiteral("e1");
-    l.role = role;
-    l.label = std::move(label);
-    l.timestampUs = atUs;
-    return l;
-}
-
-QStringList rowTexts(const QList<InspectorRow> &rows)
-{
-    QStringList out;
-    for (const auto &r : rows)
-        out << r.label + QStringLiteral("=") + r.value;
-    return out;
 }
 
 const TemporalLandmarkContextualSelection *landmarkSelection(AppScope &scope)
