@@ -226,6 +226,10 @@ private slots:
         auto *lane = view->property("analysis").value<TemporalSignalAnalysisLaneState *>();
         QVERIFY(lane);
         QTRY_COMPARE(lane->content(), TemporalSignalAnalysisLaneState::Content::Ready);
+        // Both follow the one detail player in the program; here each is told its times.
+        auto *dock = view->property("timeline").value<SemanticTimelineDockState *>();
+        QVERIFY(dock);
+        dock->setPlayerTimes(120 * kSecond, 20 * kSecond);
         lane->setPlayerTimes(120 * kSecond, 20 * kSecond);
         lane->toggleSignal(QStringLiteral("flat"));
         QTRY_COMPARE(view->property("analysisHeight").toDouble(), 136.0);
@@ -247,8 +251,6 @@ private slots:
             QTRY_COMPARE(qobject_cast<TemporalSignalCurve *>(curves[i])->buildCount(), builds[i] + 1);
 
         QSignalSpy toasts(stage.ui().snackBar(), &QuontaSnackBar::shown);
-        auto *dock = view->property("timeline").value<SemanticTimelineDockState *>();
-        QVERIFY(dock);
         dock->createPointAtPlayhead();
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("Could not create Event: Engine said no"));
