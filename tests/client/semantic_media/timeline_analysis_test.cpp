@@ -239,6 +239,15 @@ private slots:
         QTRY_VERIFY(!qobject_cast<TemporalSignalCurve *>(curves[0])->points().isEmpty());
         QCOMPARE(qobject_cast<TemporalSignalCurve *>(curves[1])->points().size(), 1);
         stage.shoot(QStringLiteral("timeline-analysis-lane"));
+        // The menu of visible signals: each signal, the shown ones checked.
+        QObject *menu = view->findChild<QObject *>(QStringLiteral("analysisSignalsMenu"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_COMPARE(visibleItems(stage.window()->contentItem(), QStringLiteral("analysisSignalEntry")).size(), 3);
+        stage.shoot(QStringLiteral("timeline-analysis-menu"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
 
         QList<int> builds;
         for (QQuickItem *c : curves)

@@ -201,6 +201,8 @@ Item {
         parent: menuButton
         x: menuButton.width - width
         y: menuButton.height + 4
+        // The lane sits at the window's bottom: the menu is pushed up to stay inside it.
+        margins: 8
         padding: 6
         background: Rectangle {
             radius: 10
