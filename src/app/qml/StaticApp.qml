@@ -565,18 +565,31 @@ Item {
             editRule: ruleId => ruleEditorOpener.open(ruleId) // qmllint disable unqualified
         }
     }
-    // The right pane: the selected asset's details, or the inspector of the time line's event.
+    // The right pane: the selected asset's details, or the inspector of the time line's event,
+    // landmark or clip.
     Component {
         id: assetDetails
         Item {
             AssetDetailsPanel {
                 anchors.fill: parent
-                visible: !eventInspector.shown
+                visible: !eventInspector.shown && !landmarkInspector.shown && !clipInspector.shown
                 scope: Shell.scope
                 dialogs: Shell.dialogs
             }
             EventInspectorPanel {
                 id: eventInspector
+                anchors.fill: parent
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
+            LandmarkInspectorPanel {
+                id: landmarkInspector
+                anchors.fill: parent
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
+            TemporalSelectionInspectorPanel {
+                id: clipInspector
                 anchors.fill: parent
                 scope: Shell.scope
                 dialogs: Shell.dialogs

@@ -7,6 +7,7 @@
 #include "event_inspector_panel.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "widgets/qml_dialog.h"
+#include "inspector_records.h"
 #include "../widgets/offscreen_stage.h"
 #include "support/screenshots.h"
 
@@ -34,25 +35,6 @@ TemporalEvent makeEvent(TemporalExtent extent, std::optional<QString> label = QS
     return e;
 }
 
-TemporalLandmark makeLandmark(const QString &id, const QString &role, std::optional<QString> label, qint64 atUs)
-{
-    TemporalLandmark l;
-    l.id = id;
-    l.eventId = QStringLiteral("e1");
-    l.role = role;
-    l.label = std::move(label);
-    l.timestampUs = atUs;
-    return l;
-}
-
-QStringList rowTexts(const QList<InspectorRow> &rows)
-{
-    QStringList out;
-    for (const auto &r : rows)
-        out << r.label + QStringLiteral("=") + r.value;
-    return out;
-}
-
 } // namespace
 
 class EventInspectorTest : public QObject {
@@ -62,6 +44,7 @@ class EventInspectorTest : public QObject {
         AppScope scope;
         QList<TemporalEventUpdate> updates;
         QStringList deletes;
+        QList<SemanticScopeRef> tagScopes;
         bool fail = false;
         bool deleteAnswer = true;
         QVariant confirm = true;
@@ -76,6 +59,10 @@ class EventInspectorTest : public QObject {
         {
             SemanticMediaCalls c;
             c.listTemporalEventAggregatesForAsset = [](QString) -> QCoro::Task<QList<TemporalEventAggregate>> { co_return {}; };
+            c.listScopedTagAssignmentsForScope = [this](SemanticScopeRef ref) -> QCoro::Task<QList<ScopedTagAssignment>> {
+                tagScopes.append(ref);
+                co_return {};
+            };
             c.updateTemporalEvent = [this](TemporalEventUpdate u) -> QCoro::Task<TemporalEvent> {
                 updates.append(u);
                 if (fail)
@@ -267,6 +254,13 @@ private slots:
         walk.preferredSyncLandmarkId = QStringLiteral("l1");
         f.show(walk, {makeLandmark("l1", "sync", QStringLiteral("Peak"), 42'120'000), makeLandmark("l2", "marker", std::nullopt, 50'000'000)});
         QTRY_VERIFY(panel->isVisible());
+        // The tags scoped to the event, under its header.
+        auto *tags = panel->findChild<QObject *>(QStringLiteral("eventTags"));
+        QVERIFY(tags);
+        QCOMPARE(tags->property("assetId").toString(), QStringLiteral("A"));
+        QCOMPARE(tags->property("scopeId").toString(), QStringLiteral("e1"));
+        QTRY_COMPARE(f.tagScopes.size(), 1);
+        QCOMPARE(f.tagScopes.first(), SemanticScopeRef::temporalEvent(QStringLiteral("e1")));
         QVERIFY(testsupport::saveShot(stage.window(), QStringLiteral("event-inspector-view.png")));
         auto *shown = panel->property("inspector").value<EventInspectorPanelState *>();
         QVERIFY(shown);

@@ -1,7 +1,8 @@
 // The time line over the real engine and the real detail player, on a temporary library with a
 // sound made by ffmpeg (the player has no video output to draw into here): the dock takes the player's duration once the player appears, an
 // interval drawn and a point at the playhead become events, a landmark is added and dragged,
-// and each lands in the engine.
+// then edited, made preferred and deleted in its inspector, the event's label edited in its
+// own, and each lands in the engine.
 #include "api/import.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
@@ -10,6 +11,8 @@
 #include "features/playback/playback_scope.h"
 #include "features/semantic_media/data/semantic_media_repository.h"
 #include "features/semantic_media/timeline/dock/semantic_timeline_dock.h"
+#include "event_inspector_panel.h"
+#include "landmark_inspector_panel.h"
 #include "playback/bounded.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
@@ -45,7 +48,9 @@ private slots:
 
         AppScope scope;
         QStringList labels{QStringLiteral("Walk"), QStringLiteral("Stop")};
-        DialogHost dialogs({.responder = [&](const QString &, const QVariantMap &) -> std::optional<QVariant> {
+        DialogHost dialogs({.responder = [&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+            if (type == QStringLiteral("GlassConfirmationDialog"))
+                return QVariant(true);
             return labels.isEmpty() ? QVariant() : QVariant(labels.takeFirst());
         }});
         SemanticTimelineDockState dock;
@@ -116,8 +121,47 @@ private slots:
         QCOMPARE(heel.role, QStringLiteral("marker"));
         QCOMPARE(heel.label, QStringLiteral("heel"));
         QCOMPARE(heel.timestampUs, dock.geometry().xToMicroseconds(x + 50));
-        QTRY_COMPARE_WITH_TIMEOUT(dock.landmarks().first().box.center().x(), x + 50, kWait);
+        // Within a hundredth of a pixel: the time goes through whole microseconds. QTRY_COMPARE's
+        // loop compares doubles exactly, so a near miss waited out its whole timeout twice over.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dock.landmarks().first().box.center().x() - (x + 50)) < 0.01, kWait);
         QVERIFY(quonta_test::within(std::move(playing), kWait).value_or(false));
+
+        // The landmark's inspector: a new role, made the preferred one, then deleted: the event
+        // shows again without it.
+        LandmarkInspectorPanelState landmarkInspector;
+        landmarkInspector.setScope(&scope);
+        landmarkInspector.setDialogs(&dialogs);
+        dock.selectLandmark(landmarkId);
+        QVERIFY(landmarkInspector.shown());
+        landmarkInspector.edit();
+        landmarkInspector.setRoleText(QStringLiteral("beat"));
+        landmarkInspector.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!landmarkInspector.busy() && !landmarkInspector.editing(), kWait);
+        landmarkInspector.togglePreferred();
+        QTRY_VERIFY_WITH_TIMEOUT(!landmarkInspector.busy() && landmarkInspector.preferred(), kWait);
+        const auto preferred = quonta::waitFor(SemanticMediaRepository().eventAggregate(walk.id));
+        QVERIFY(preferred);
+        QCOMPARE(preferred->event.preferredSyncLandmarkId, landmarkId);
+        QCOMPARE(preferred->landmarks.first().role, QStringLiteral("beat"));
+        landmarkInspector.deleteLandmark();
+        QTRY_VERIFY_WITH_TIMEOUT(!landmarkInspector.shown(), kWait);
+        const auto *back = std::get_if<TemporalEventContextualSelection>(&*scope.contextualSelection()->state());
+        QVERIFY(back);
+        QCOMPARE(back->aggregate.event.id, walk.id);
+        QVERIFY(back->aggregate.landmarks.isEmpty());
+        QVERIFY(quonta::waitFor(SemanticMediaRepository().eventAggregate(walk.id))->landmarks.isEmpty());
+
+        // The event's inspector edits its label.
+        EventInspectorPanelState eventInspector;
+        eventInspector.setScope(&scope);
+        eventInspector.setDialogs(&dialogs);
+        QVERIFY(eventInspector.shown());
+        eventInspector.edit();
+        eventInspector.setLabelText(QStringLiteral("Walk far"));
+        eventInspector.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!eventInspector.busy() && !eventInspector.editing(), kWait);
+        QCOMPARE(quonta::waitFor(SemanticMediaRepository().eventAggregate(walk.id))->event.label, QStringLiteral("Walk far"));
+        QTRY_VERIFY_WITH_TIMEOUT(dock.events().size() == 2, kWait);
     }
 };
 

@@ -417,6 +417,11 @@ private slots:
                                                        {"message", "This removes the persisted Event from the timeline."},
                                                        {"confirmLabel", "Delete"}}
                                         << "cancelButton" << QVariantList{};
+        QTest::newRow("landmark deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
+                                           << QVariantMap{{"title", "Delete Landmark?"},
+                                                          {"message", "This removes the persisted Landmark."},
+                                                          {"confirmLabel", "Delete"}}
+                                           << "cancelButton" << QVariantList{};
         QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
                                          << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
                                          << "pluginPreviewTag" << QVariantList{};

@@ -30,7 +30,9 @@ FocusScope {
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
     // With beta features on, a video or a sound shows its time line under the media.
-    readonly property real timelineHeight: timelineHost.shown && viewState.status === AssetDisplayViewState.Shown ? 196 : 0
+    readonly property bool timelineShown: timelineHost.shown && viewState.status === AssetDisplayViewState.Shown
+    // The dock's own 196 px and, below it, the analysis lane when the asset has signals.
+    readonly property real timelineHeight: timelineShown ? 196 + ((timeline.item as SemanticTimelineWithAnalysis)?.analysisHeight ?? 0) : 0
     // A right click on the shown asset, `position` in the window: the window's asset menu
     // answers it. PDFs and web links bring their own; a text file's tile has none, so it gets it.
     signal menuRequested(string assetId, point position)
@@ -245,21 +247,21 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: view.timelineHeight
-        active: view.timelineHeight > 0
+        active: view.timelineShown
         // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
-        sourceComponent: Rectangle {
-            color: Colors.withAlpha(Theme.current.sidebarColor, 0.92)
+        sourceComponent: SemanticTimelineWithAnalysis {
+            scope: view.scope // qmllint disable unqualified
+            dialogs: view.dialogs // qmllint disable unqualified
+            assetId: viewState.shownId // qmllint disable unqualified
             Rectangle {
-                width: parent.width
-                height: 1
-                color: Colors.withAlpha(Theme.current.primaryTextColor, 0.12)
-            }
-            SemanticTimelineDock {
+                z: -1
                 anchors.fill: parent
-                anchors.topMargin: 1
-                scope: view.scope // qmllint disable unqualified
-                dialogs: view.dialogs // qmllint disable unqualified
-                assetId: viewState.shownId // qmllint disable unqualified
+                color: Colors.withAlpha(Theme.current.sidebarColor, 0.92)
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Colors.withAlpha(Theme.current.primaryTextColor, 0.12)
+                }
             }
         }
     }

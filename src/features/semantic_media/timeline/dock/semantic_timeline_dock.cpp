@@ -3,31 +3,19 @@
 #include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/utils/app_exception.h"
-#include "features/playback/detail_player_service.h"
-#include "features/playback/playback_scope.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "features/semantic_media/timeline/temporal_event_mutation.h"
 #include "features/semantic_media/timeline/temporal_landmark_mutation.h"
 #include "widgets/qml_dialog.h"
 
-#include "semantic_message_bar.h"
+#include <QDebug>
 
 #include <cmath>
 
 namespace L = SemanticTimelineLayout;
 
-namespace {
-
-qint64 secondsToUs(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return 0;
-    return qint64(std::llround(seconds * 1'000'000.0));
-}
-
-} // namespace
-
-SemanticTimelineDockState::SemanticTimelineDockState(QObject *parent) : QObject(parent)
+SemanticTimelineDockState::SemanticTimelineDockState(QObject *parent)
+    : QObject(parent), m_player(new DetailPlayerTimes([this] { publish(); }, this))
 {
     m_notifier.prime(*this);
 }
@@ -49,7 +37,7 @@ void SemanticTimelineDockState::setScope(AppScope *scope)
         m_selectionWatch = connect(m_scope->contextualSelection(), &ContextualSelectionNotifier::stateChanged, this,
                                    &SemanticTimelineDockState::publish);
     rebuildProviders();
-    followPlayerService();
+    m_player->follow(m_scope);
     emit scopeChanged();
     publish();
 }
@@ -94,11 +82,7 @@ void SemanticTimelineDockState::setAvailableWidth(double width)
 
 void SemanticTimelineDockState::setPlayerTimes(qint64 durationUs, qint64 positionUs)
 {
-    if (m_playerDurationUs == durationUs && m_positionUs == positionUs)
-        return;
-    m_playerDurationUs = durationUs;
-    m_positionUs = positionUs;
-    publish();
+    m_player->setTimes(durationUs, positionUs);
 }
 
 void SemanticTimelineDockState::rebuildProviders()
@@ -116,34 +100,6 @@ void SemanticTimelineDockState::rebuildProviders()
     m_clipsWatch = connect(m_clips.get(), &AsyncProviderBase::stateChanged, this, &SemanticTimelineDockState::publish);
     m_events->read();
     m_clips->read();
-}
-
-void SemanticTimelineDockState::followPlayerService()
-{
-    disconnect(m_serviceWatch);
-    m_service = m_scope ? PlaybackScope::of(*m_scope).detailPlayerServiceProvider() : nullptr;
-    if (m_service)
-        m_serviceWatch = connect(m_service, &DetailPlayerService::playerChanged, this,
-                                 [this] { attachPlayer(m_service ? m_service->existingPlayer() : nullptr); });
-    attachPlayer(m_service ? m_service->existingPlayer() : nullptr);
-}
-
-void SemanticTimelineDockState::attachPlayer(MpvPlayer *player)
-{
-    disconnect(m_durationWatch);
-    disconnect(m_positionWatch);
-    m_player = player;
-    const auto read = [this] {
-        if (m_player)
-            setPlayerTimes(secondsToUs(m_player->duration()), secondsToUs(m_player->position()));
-        else
-            setPlayerTimes(0, 0);
-    };
-    if (m_player) {
-        m_durationWatch = connect(m_player, &MpvPlayer::durationChanged, this, read);
-        m_positionWatch = connect(m_player, &MpvPlayer::positionChanged, this, read);
-    }
-    read();
 }
 
 void SemanticTimelineDockState::publish()
@@ -211,12 +167,12 @@ QString SemanticTimelineDockState::statusTooltip() const
 
 qint64 SemanticTimelineDockState::durationUs() const
 {
-    return L::visibleDurationUs(m_playerDurationUs, eventList(), clipList());
+    return L::visibleDurationUs(playerDurationUs(), eventList(), clipList());
 }
 
 double SemanticTimelineDockState::playheadX() const
 {
-    return geometry().microsecondsToX(m_positionUs);
+    return geometry().microsecondsToX(positionUs());
 }
 
 QList<TimelineRulerTick> SemanticTimelineDockState::rulerTicks() const
@@ -352,7 +308,7 @@ void SemanticTimelineDockState::setLandmarkLabel(const QString &label)
 
 qint64 SemanticTimelineDockState::bound() const
 {
-    return m_playerDurationUs >= 1 ? m_playerDurationUs : durationUs();
+    return playerDurationUs() >= 1 ? playerDurationUs() : durationUs();
 }
 
 void SemanticTimelineDockState::selectEvent(const QString &eventId)
@@ -466,7 +422,7 @@ void SemanticTimelineDockState::finishLandmarkDrag()
     for (const auto &landmark : aggregate->landmarks) {
         if (landmark.id != *id)
             continue;
-        const qint64 timestamp = landmarkTimestampFromX(geometry(), m_playerDurationUs, *x);
+        const qint64 timestamp = landmarkTimestampFromX(geometry(), playerDurationUs(), *x);
         if (timestamp != landmark.timestampUs)
             moveLandmark(*aggregate, landmark, timestamp);
         return;
@@ -477,7 +433,7 @@ void SemanticTimelineDockState::createPointAtPlayhead()
 {
     if (m_busy)
         return;
-    createPoint(m_positionUs, m_playerDurationUs);
+    createPoint(positionUs(), playerDurationUs());
 }
 
 void SemanticTimelineDockState::beginLandmarkDraft()
@@ -485,7 +441,7 @@ void SemanticTimelineDockState::beginLandmarkDraft()
     const auto aggregate = selectionAggregateOfThisAsset();
     if (m_busy || !aggregate)
         return;
-    m_draft = Draft{*aggregate, clampPlayheadMicroseconds(m_positionUs, m_playerDurationUs)};
+    m_draft = Draft{*aggregate, clampPlayheadMicroseconds(positionUs(), playerDurationUs())};
     m_landmarkRole = QStringLiteral("marker");
     m_landmarkLabel.clear();
     publish();
@@ -622,6 +578,7 @@ void SemanticTimelineDockState::setBusy(bool busy)
 void SemanticTimelineDockState::showError(const QString &operation, const std::exception &error)
 {
     const QString message = operation + QStringLiteral(": ") + errorText(error);
-    showSemanticMessage(*this, "[Timeline]", message);
+    qInfo().noquote() << "[Timeline]" << message;
+    // The dock's view puts it on the window's message bar.
     emit errorShown(message);
 }

@@ -6,6 +6,7 @@
 // its texts are English only.
 #pragma once
 
+#include "detail_player_times.h"
 #include "features/semantic_media/timeline/semantic_timeline_layout.h"
 #include "features/semantic_media/timeline/temporal_event_mutation.h"
 #include "core/utils/property_notifier.h"
@@ -21,8 +22,6 @@
 
 class AppScope;
 class DialogHost;
-class DetailPlayerService;
-class MpvPlayer;
 template<class T> class AsyncProvider;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("widgets/qml_dialog.h")
@@ -136,8 +135,8 @@ public:
 
     // What the followed player reports, in microseconds (0 while it reports nothing).
     void setPlayerTimes(qint64 durationUs, qint64 positionUs);
-    qint64 playerDurationUs() const { return m_playerDurationUs; }
-    qint64 positionUs() const { return m_positionUs; }
+    qint64 playerDurationUs() const { return m_player->durationUs(); }
+    qint64 positionUs() const { return m_player->positionUs(); }
 
     Content content() const;
     QString statusText() const;
@@ -217,7 +216,7 @@ signals:
     void composerTitleChanged();
     void landmarkRoleChanged();
     void landmarkLabelChanged();
-    // A failed engine call, as the message bar shows it.
+    // A failed engine call; the dock's view puts it on the window's queued message bar.
     void errorShown(const QString &message);
 
 private:
@@ -227,8 +226,6 @@ private:
     };
 
     void rebuildProviders();
-    void followPlayerService();
-    void attachPlayer(MpvPlayer *player);
     void publish();
 
     QList<TemporalEventAggregate> eventList() const;
@@ -257,14 +254,10 @@ private:
     QPointer<DialogHost> m_dialogs;
     QString m_assetId;
     double m_availableWidth = 0;
-    qint64 m_playerDurationUs = 0;
-    qint64 m_positionUs = 0;
     std::shared_ptr<AsyncProvider<QList<TemporalEventAggregate>>> m_events;
     std::shared_ptr<AsyncProvider<QList<TemporalSelection>>> m_clips;
-    QMetaObject::Connection m_eventsWatch, m_clipsWatch, m_selectionWatch, m_serviceWatch;
-    QPointer<DetailPlayerService> m_service;
-    QPointer<MpvPlayer> m_player;
-    QMetaObject::Connection m_durationWatch, m_positionWatch;
+    QMetaObject::Connection m_eventsWatch, m_clipsWatch, m_selectionWatch;
+    DetailPlayerTimes *m_player;
 
     bool m_busy = false;
     std::optional<double> m_dragStartX, m_dragEndX;

@@ -6,45 +6,13 @@
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "features/semantic_media/timeline/temporal_event_mutation.h"
 #include "widgets/qml_dialog.h"
-#include "semantic_message_bar.h"
 
-EventInspectorPanelState::EventInspectorPanelState(QObject *parent) : QObject(parent)
+EventInspectorPanelState::EventInspectorPanelState(QObject *parent) : TemporalInspectorState("[EventInspector]", parent)
 {
     m_notifier.prime(*this);
 }
 
 EventInspectorPanelState::~EventInspectorPanelState() = default;
-
-AppScope *EventInspectorPanelState::scope() const
-{
-    return m_scope;
-}
-
-void EventInspectorPanelState::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    disconnect(m_selectionWatch);
-    m_scope = scope;
-    if (m_scope)
-        m_selectionWatch = connect(m_scope->contextualSelection(), &ContextualSelectionNotifier::stateChanged, this,
-                                   &EventInspectorPanelState::followSelection);
-    emit scopeChanged();
-    followSelection();
-}
-
-DialogHost *EventInspectorPanelState::dialogs() const
-{
-    return m_dialogs;
-}
-
-void EventInspectorPanelState::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
 
 void EventInspectorPanelState::followSelection()
 {
@@ -132,7 +100,7 @@ void EventInspectorPanelState::cancel()
 
 void EventInspectorPanelState::save()
 {
-    if (m_busy || !m_aggregate || !manual())
+    if (busy() || !m_aggregate || !manual())
         return;
     const QString label = m_label.trimmed();
     if (label.isEmpty()) {
@@ -158,7 +126,7 @@ void EventInspectorPanelState::save()
 
 void EventInspectorPanelState::deleteEvent()
 {
-    if (m_busy || !m_aggregate || !manual())
+    if (busy() || !m_aggregate || !manual())
         return;
     confirmAndDelete(*m_aggregate);
 }
@@ -194,17 +162,10 @@ QCoro::Task<void> EventInspectorPanelState::confirmAndDelete(TemporalEventAggreg
 {
     QPointer<EventInspectorPanelState> self(this);
     QPointer<AppScope> scope = m_scope;
-    QPointer<DialogHost> dialogs = m_dialogs;
-    if (!scope || !dialogs)
+    if (!scope)
         co_return;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), QStringLiteral("Delete Event?"));
-    properties.insert(QStringLiteral("message"), QStringLiteral("This removes the persisted Event from the timeline."));
-    properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Delete"));
-    properties.insert(QStringLiteral("cancelLabel"), QStringLiteral("Cancel"));
-    properties.insert(QStringLiteral("isDestructive"), true);
-    const QVariant answer = co_await dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
-    if (!answer.toBool() || !self || !scope || !self->stillShows(aggregate.event.id) || self->m_busy)
+    const bool confirmed = co_await confirmDelete(QStringLiteral("Delete Event?"), QStringLiteral("This removes the persisted Event from the timeline."));
+    if (!confirmed || !self || !scope || !self->stillShows(aggregate.event.id) || self->busy())
         co_return;
     self->setBusy(true);
     try {
@@ -222,18 +183,4 @@ QCoro::Task<void> EventInspectorPanelState::confirmAndDelete(TemporalEventAggreg
     }
     if (self)
         self->setBusy(false);
-}
-
-void EventInspectorPanelState::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    publish();
-}
-
-void EventInspectorPanelState::showMessage(const QString &message)
-{
-    showSemanticMessage(*this, "[EventInspector]", message);
-    emit messageShown(message);
 }

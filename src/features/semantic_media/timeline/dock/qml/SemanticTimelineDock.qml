@@ -35,6 +35,8 @@ Item {
         dialogs: dock.dialogs
         assetId: dock.assetId
         availableWidth: dock.width
+        // The window's queued bar: each failure shows in turn, none hides another.
+        onErrorShown: (message) => QuontaSnackBar.enqueue(message)
     }
 
     Column {

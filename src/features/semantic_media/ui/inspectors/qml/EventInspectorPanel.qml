@@ -142,6 +142,17 @@ Rectangle {
             Column {
                 width: parent.width
                 visible: !inspector.editing
+                ScopedTagsSection {
+                    objectName: "eventTags"
+                    width: parent.width
+                    scope: panel.scope
+                    dialogs: panel.dialogs
+                    assetId: inspector.assetId
+                    scopeKind: ScopedTagsSectionState.TemporalEvent
+                    // Read only while an event shows.
+                    scopeId: inspector.eventId
+                    title: "Tags on this event"
+                }
                 Section {
                     title: "Timing"
                     Repeater {
