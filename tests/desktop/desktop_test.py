@@ -84,6 +84,10 @@ SECOND_NAME = "Holiday Photos"
 # The pictures the first library holds, which the settings window's "Merge Library" brings into
 # the library the asset steps fill.
 MERGED_PICTURES = 3
+# More pictures than the grid loads in its first page (twice the tiles on screen, 64 at least).
+MANY_PICTURES = 90
+# The tag the selection's details pane puts on four assets.
+TAG_NAME = "sunset"
 # Files the steps hand the program (a signed plug-in package and the key it is signed with).
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 # The rule the Automations step makes in the rule editor.
@@ -376,11 +380,12 @@ def wait_until(what, timeout, probe, interval=0.25):
         time.sleep(interval)
 
 
-def png_bytes(seed):
+def png_bytes(seed, size=None):
     """A small PNG of noise, its size and content set by seed: no two seeds give files alike
-    in bytes, size, dimensions or colours, so only exact copies are duplicates."""
+    in bytes, size, dimensions or colours, so only exact copies are duplicates. `size` (w, h)
+    keeps many of them small."""
     rng = random.Random(seed)
-    w, h = 12 + 5 * seed, 10 + 3 * seed
+    w, h = size or (12 + 5 * seed, 10 + 3 * seed)
     rows = b"".join(b"\0" + bytes(rng.randrange(256) for _ in range(3 * w)) for _ in range(h))
 
     def chunk(kind, data):
@@ -935,12 +940,20 @@ class Flow:
     def choose_folder(self, dialog, target, win, before):
         """Picks `target` in the folder chooser as a keyboard user does: Ctrl+L, the folder's
         path, Enter (the chooser shows it, empty or not), then its accept button, which chooses
-        the folder shown."""
+        the folder shown. A name the test's keyboard cannot type (xdotool drops "è") is picked
+        by a click on its row in its parent, and the accept button chooses the row picked."""
         self.settled_item(win, "fileChooserList")
-        self.type_file_dialog_path(win, target)
-        seen = self.wait_text(win, "fileChooserPath", target, "the chooser to show %s" % target, timeout=10)
-        if not seen or seen[-1] != target:
-            raise StepFailed("the folder chooser's path read %r, not %s" % (seen, target))
+        shown = target if target.isascii() else os.path.dirname(target)
+        self.type_file_dialog_path(win, shown)
+        seen = self.wait_text(win, "fileChooserPath", shown, "the chooser to show %s" % shown, timeout=10)
+        if not seen or seen[-1] != shown:
+            raise StepFailed("the folder chooser's path read %r, not %s" % (seen, shown))
+        if shown != target:
+            name = os.path.basename(target)
+            row = wait_until("the row of %s" % name, 10, lambda: next(
+                (i for i in self.scene(win) if i[0] == "fileChooserRow" and i[5] == name), None), interval=0.3)
+            self.desktop.click(*self.middle(row))
+            time.sleep(0.4)
         self.desktop.click(*self.middle(self.settled_item(win, "fileChooserAccept")))
         wait_until("the folder dialog to close", STEP_TIMEOUT,
                    lambda: not any(i[0] == "fileChooserList" for i in self.scene(win)), interval=0.3)
@@ -1411,6 +1424,21 @@ class Flow:
             d.move(win.x + 48 + 100, win.y + win.h - 120)
             self.wait_still("the window")
 
+        def select_cards(win, n):
+            """Clicks the first of the grid's shown cards and Ctrl+clicks the next n - 1, as a
+            hand does; answers the points clicked."""
+            cards = wait_until("%d cards" % n, STEP_TIMEOUT, lambda: (lambda c: c if len(c) >= n else None)(
+                [i for i in self.scene(win) if i[0] == "assetCardName"][:n]))
+            # A card's picture is above its name.
+            points = [(c[1] + c[3] // 2, c[2] - 40) for c in cards]
+            d.click(*points[0])
+            for point in points[1:]:
+                d.run(["xdotool", "mousemove", str(int(point[0])), str(int(point[1]))])
+                time.sleep(0.2)
+                d.run(["xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl"])
+                time.sleep(0.3)
+            return points
+
         def imported():
             win = self.desktop.windows()[0]
             state["win"] = win
@@ -1782,16 +1810,7 @@ class Flow:
             in the import strip."""
             win = state["win"]
             rest(win)
-            cards = wait_until("three cards", STEP_TIMEOUT, lambda: (lambda c: c if len(c) >= 3 else None)(
-                [i for i in self.scene(win) if i[0] == "assetCardName"][:3]))
-            # A card's picture is above its name.
-            points = [(c[1] + c[3] // 2, c[2] - 40) for c in cards]
-            d.click(*points[0])
-            for point in points[1:]:
-                d.run(["xdotool", "mousemove", str(int(point[0])), str(int(point[1]))])
-                time.sleep(0.2)
-                d.run(["xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl"])
-                time.sleep(0.3)
+            points = select_cards(win, 3)
             title = {"en": "3 selected items", "fr": "3 \u00e9l\u00e9ments s\u00e9lectionn\u00e9s"}[self.lang["language"]]
             self.find_item(win, "batchHeaderTitle", text=title)
             favourites_before = self.count(library(), "is_favorite = 1 AND deleted_at IS NULL")
@@ -2956,6 +2975,77 @@ class Flow:
                     sorted(i[5] for i in self.scene(win) if i[0] == "assetCardName"), sorted(wanted)))
             return "%r; %d assets in %s, the merged pictures in its grid" % (summary, before + MERGED_PICTURES, lib)
 
+        def type_counts():
+            """A folder of more pictures than the grid's first page holds, through "+"; the
+            filter bar's Types picker then counts the library's PNGs as the engine lists them,
+            not the page the grid loaded."""
+            win = state["win"]
+            lib = library()
+            folder = os.path.join(self.tmp, "many", "shots")
+            for i in range(MANY_PICTURES):
+                write_file(os.path.join(folder, "shot-%03d.png" % i), png_bytes(1000 + i, (8, 8)))
+            before = self.count(lib, "deleted_at IS NULL")
+            d.click(*self.middle(self.settled_item(win, "activityLibrary", timeout=STEP_TIMEOUT)))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            rest(win)
+            self.import_folder(win, folder, empty=False)
+            self.wait_rows(lib, "the pictures in the library", "deleted_at IS NULL", before + MANY_PICTURES)
+            rest(win)
+            d.click(*self.middle(self.settled_item(win, "kind_Types", timeout=10)))
+            counted = self.find_item(win, "typeCount_png", timeout=STEP_TIMEOUT)[5]
+            self.wait_still("the Types picker")
+            self.save_picture("%02d-type-counts" % self.step_no)
+            # Every picture of this library is a PNG: the engine's count of its images (the
+            # sidebar's Images row, which the protected folders' assets leave as the listing
+            # does) is the PNG count. A count of the loaded page stops at the page.
+            if not counted.isdigit() or int(counted) < MANY_PICTURES:
+                raise StepFailed("the Types picker counted %r PNGs; %d were just imported" % (counted, MANY_PICTURES))
+            self.sidebar_count(win, ("Images",), counted, "the sidebar's Images count beside the picker's PNGs")
+            d.key("Escape")
+            wait_until("the Types picker to close", 10,
+                       lambda: not any(i[0] == "typeCount_png" for i in self.scene(win)), interval=0.3)
+            expected = counted
+            return "the Types picker counts %s PNGs, as the engine counts the library's images" % expected
+
+        def tag_counts():
+            """Four cards Ctrl+clicked; the selection's details pane adds a new tag to all four
+            through its tag popup (its name typed, Enter); the sidebar's All Tags opens the Tags
+            page, whose pill of that tag counts the four assets, as the library holds them."""
+            win = state["win"]
+            lib = library()
+            d.click(*self.middle(self.settled_item(win, "activityLibrary", timeout=STEP_TIMEOUT)))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            rest(win)
+            select_cards(win, 4)
+            title = {"en": "4 selected items", "fr": "4 \u00e9l\u00e9ments s\u00e9lectionn\u00e9s"}[self.lang["language"]]
+            self.find_item(win, "batchHeaderTitle", text=title)
+            d.click(*self.middle(self.settled_item(win, "addTagTile")))
+            self.settled_item(win, "tagPopupSearch")
+            time.sleep(0.4)
+            d.type(TAG_NAME)
+            time.sleep(0.6)
+            d.key("Return")
+            tagged = lambda: self.query(lib, "SELECT count(*) FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
+                                             "WHERE t.name = ? AND ta.live = 1", (TAG_NAME,))[0][0]
+            try:
+                wait_until("the tag on the four assets", STEP_TIMEOUT, lambda: tagged() == 4 or None, interval=0.4)
+            except StepFailed:
+                raise StepFailed("the library holds the tag on %d assets, expected 4" % tagged())
+            self.save_picture("%02d-tag-added" % self.step_no)
+            if any(i[0] == "tagPopupSearch" for i in self.scene(win)):
+                d.key("Escape")
+            labels = {"en": "All Tags", "fr": "Tous les tags"}[self.lang["language"]]
+            row = self.scroll_to_item(win, "libraryPanelList", "rowLabel", labels)
+            d.click(*self.middle(row))
+            name = "tagPillCount_" + TAG_NAME
+            seen = self.wait_text(win, name, "4", "the Tags page's count of the tag", timeout=STEP_TIMEOUT)
+            self.wait_still("the Tags page")
+            self.save_picture("%02d-tag-counts" % self.step_no)
+            if not seen or seen[-1] != "4":
+                raise StepFailed("the Tags page counted %r for %r; the library holds it on 4 assets" % (seen, TAG_NAME))
+            d.click(*self.middle(self.settled_item(win, "activityLibrary")))
+            return "%r on 4 assets through the selection's tag popup; the Tags page counts 4" % TAG_NAME
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("mobile-pairing", mobile_pairing), ("automations", automations), ("extensions", extensions),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
@@ -2971,7 +3061,7 @@ class Flow:
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
                 ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
                 ("hover-media", hover_media), ("timeline-event", timeline_event), ("merge-library", merge_library),
-                ("two-windows", two_windows))
+                ("type-counts", type_counts), ("tag-counts", tag_counts), ("two-windows", two_windows))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -143,6 +143,9 @@ Popup {
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         blurSigma: 6
         showAmbientGlow: true
+        // A list of names over whatever the window shows (a form's card, the grid): nearly
+        // opaque, so no text behind it reads through the rows.
+        surfaceColor: Colors.withAlpha(dialog.scheme.surface, 0.97)
 
         Column {
             id: column

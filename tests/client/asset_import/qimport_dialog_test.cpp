@@ -203,7 +203,7 @@ private slots:
         KeyLayerFilter::ensure(m_window->window.get());
         show(m_model.get());
         click(item(QStringLiteral("qimportSelectFile")));
-        QVERIFY(item(QStringLiteral("fileDialogListView")));
+        QVERIFY(item(QStringLiteral("fileChooserList")));
         QVERIFY(QTest::qWaitFor([&] { return quonta_test::popupOpened(m_window->window.get()) && m_window->window->activeFocusItem(); }, 5000));
         auto typePath = [&](const QString &path) {
             QTest::keyClick(m_window->window.get(), Qt::Key_L, Qt::ControlModifier);
@@ -218,8 +218,8 @@ private slots:
             QList<QQuickItem *> pending{m_window->window->contentItem()};
             while (!pending.isEmpty()) {
                 QQuickItem *i = pending.takeFirst();
-                if (i->objectName().startsWith(QLatin1String("fileDialogDelegate")) && i->isVisible())
-                    names.append(i->property("fileName").toString());
+                if (i->objectName() == QLatin1String("fileChooserRow") && i->isVisible())
+                    names.append(i->property("name").toString());
                 pending.append(i->childItems());
             }
             names.sort();

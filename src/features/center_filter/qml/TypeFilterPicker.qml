@@ -131,6 +131,7 @@ GlassModalContainer {
                             color: Colors.withAlpha(picker.ink, 0.08)
                             Text {
                                 id: countText
+                                objectName: "typeCount_" + cell.extension
                                 anchors.centerIn: parent
                                 text: String(cell.assetCount)
                                 font.family: Typography.family

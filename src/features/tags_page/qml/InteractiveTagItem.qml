@@ -89,6 +89,7 @@ Item {
             }
             Item { visible: pill.assetCount > 0; width: 6; height: 1 }
             Text {
+                objectName: "tagPillCount_" + pill.tagName
                 visible: pill.assetCount > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: String(pill.assetCount)
