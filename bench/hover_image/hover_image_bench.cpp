@@ -8,6 +8,7 @@
 #include "features/asset_grid/cards/hoverable_card_state.h"
 #include "hover_image_overlay_state.h"
 #include "hover_views_support.h"
+#include "support/frame_times.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -62,35 +63,6 @@ void nextFrame(QQuickWindow *window)
     window->update();
     waitFor([&] { return swapped; }, 5000);
     QObject::disconnect(c);
-}
-
-// The p95 of the frame intervals while `step` runs once a frame, `count` times.
-double frameP95(QQuickWindow *window, int count, const std::function<void(int)> &step)
-{
-    std::vector<double> intervals;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    int frame = 0;
-    QEventLoop loop;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            intervals.push_back((now - last) / 1e6);
-        last = now;
-        if (frame >= count) {
-            loop.quit();
-            return;
-        }
-        step(frame++);
-        window->update();
-    });
-    window->update();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(c);
-    std::sort(intervals.begin(), intervals.end());
-    return intervals.empty() ? 0 : intervals[std::min(intervals.size() - 1, size_t(double(intervals.size()) * 0.95))];
 }
 
 void wheelAt(QQuickWindow *window, QPoint at)
@@ -182,7 +154,7 @@ public:
         const QPoint centre = centreOf(boxItem);
         QTest::mouseMove(window, centre);
         QTest::mouseMove(window, centre + QPoint(3, 3));
-        const double zoom = frameP95(window, 20, [&](int) { wheelAt(window, centre); });
+        const double zoom = benchsupport::frameTimeP95(*window, 20, 0, [&](int) { wheelAt(window, centre); });
         overlay->close();
         m_stage.clear();
         waitFor([&] { return !visibleNamed(window->contentItem(), QStringLiteral("hoverImageOverlayBox")); }, 5000);
@@ -198,7 +170,7 @@ public:
             return;
         }
         QObject *scale = plain->findChild<QObject *>(QStringLiteral("scale"));
-        const double bareZoom = frameP95(window, 20, [&](int i) {
+        const double bareZoom = benchsupport::frameTimeP95(*window, 20, 0, [&](int i) {
             const double factor = std::min(8.0, std::pow(1.12, i + 1));
             scale->setProperty("xScale", factor);
             scale->setProperty("yScale", factor);

@@ -16,6 +16,7 @@
 #include "features/playback/hover_video_scrubber.h"
 #include "features/playback/logic/media_source_uri.h"
 #include "features/playback/video_surface.h"
+#include "support/frame_times.h"
 #include "widgets/media/waveform_painter.h"
 
 #include <QDirIterator>
@@ -140,29 +141,7 @@ double waveformFrameP95(QQuickWindow &window, WaveformPainter &painter, int bars
     for (int i = 0; i < bars; ++i)
         bytes.append(char(30 + (i * 37) % 220));
     painter.setWaveform(bytes);
-    std::vector<double> intervals;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    int frame = 0;
-    QEventLoop loop;
-    auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0 && frame > 10)
-            intervals.push_back((now - last) / 1e6);
-        last = now;
-        ++frame;
-        painter.setProgress(frame / 400.0);
-        if (frame >= 400)
-            loop.quit();
-        window.update();
-    });
-    window.update();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    std::sort(intervals.begin(), intervals.end());
-    return intervals.empty() ? 0 : intervals[size_t(double(intervals.size()) * 0.95)];
+    return benchsupport::frameTimeP95(window, 400, 10, [&](int frame) { painter.setProgress((frame + 1) / 400.0); });
 }
 
 double medianMs(std::vector<double> samples)
