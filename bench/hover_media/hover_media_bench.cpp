@@ -2,16 +2,26 @@
 // a fresh player, how many seeks 1 s of scrub requests every 10 ms sends to the player through
 // the hover scrubber, and the frame times of the sound box's waveform (the
 // kit's painter, 556 × 48 in a 580 × 250 box, its progress moving every frame) with 2,000 bars
-// against the same box without bars. Run offscreen, and under Xvfb with OpenGL.
+// against the same box without bars; and the sound box's bars of a 60-minute FLAC read from the
+// engine of a temporary library against a bare read of the file they are stored in. Run offscreen,
+// and under Xvfb with OpenGL.
+#include "api/assets/read.h"
+#include "api/import.h"
+#include "api/init.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "features/playback/hover_clock.h"
 #include "features/playback/hover_player.h"
 #include "features/playback/hover_player_service.h"
 #include "features/playback/hover_video_scrubber.h"
 #include "features/playback/logic/media_source_uri.h"
 #include "features/playback/video_surface.h"
+#include "support/frame_times.h"
 #include "widgets/media/waveform_painter.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -131,29 +141,55 @@ double waveformFrameP95(QQuickWindow &window, WaveformPainter &painter, int bars
     for (int i = 0; i < bars; ++i)
         bytes.append(char(30 + (i * 37) % 220));
     painter.setWaveform(bytes);
-    std::vector<double> intervals;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    int frame = 0;
-    QEventLoop loop;
-    auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0 && frame > 10)
-            intervals.push_back((now - last) / 1e6);
-        last = now;
-        ++frame;
-        painter.setProgress(frame / 400.0);
-        if (frame >= 400)
-            loop.quit();
-        window.update();
-    });
-    window.update();
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    std::sort(intervals.begin(), intervals.end());
-    return intervals.empty() ? 0 : intervals[size_t(double(intervals.size()) * 0.95)];
+    return benchsupport::frameTimeP95(window, 400, 10, [&](int frame) { painter.setProgress((frame + 1) / 400.0); });
+}
+
+double medianMs(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+// The engine reads the bars stored at import and never decodes the sound: its answer against a
+// bare read of the bar file, median of 50 each.
+void waveformRead(const QTemporaryDir &dir)
+{
+    const QString flac = dir.filePath(QStringLiteral("hour.flac"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=220:duration=3600"), flac});
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+        std::printf("60-minute FLAC: ffmpeg could not make it\n");
+        return;
+    }
+    quonta::waitFor(EngineLib::instance().init());
+    quonta::waitFor(api::setupAppDataDir(dir.filePath(QStringLiteral("app-data"))));
+    quonta::waitFor(api::createLibrary({.name = QStringLiteral("Sounds.quonta"), .parentDir = dir.path()}));
+    const QString id = quonta::waitFor(api::importAssets({flac})).value(0).id;
+    QString stored;
+    for (QDirIterator it(dir.path(), {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString path = it.next(); path.contains(QStringLiteral("/waveforms/")))
+            stored = path;
+    if (id.isEmpty() || stored.isEmpty()) {
+        std::printf("60-minute FLAC: no bars stored at import\n");
+        return;
+    }
+    std::vector<double> engine, bare;
+    qsizetype bars = 0;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer t;
+        t.start();
+        bars = api::readAudioWaveform(id).size();
+        engine.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QFile file(stored);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double read = medianMs(engine), plain = medianMs(bare);
+    std::printf("readAudioWaveform of a 60-minute FLAC (%lld bars): %.3f ms, bare read of its bar file %.3f ms (ratio %.2f; within 2x and under 2 ms)\n",
+                (long long)bars, read, plain, plain > 0 ? read / plain : 0.0);
 }
 
 } // namespace
@@ -185,5 +221,6 @@ int main(int argc, char **argv)
     const double bars = waveformFrameP95(window, *painter, 2000);
     std::printf("sound box waveform: p95 frame %.2f ms with 2,000 bars, %.2f ms without (ratio %.2f, at most 1.5)\n", bars, plain,
                 plain > 0 ? bars / plain : 0.0);
+    waveformRead(dir);
     return 0;
 }

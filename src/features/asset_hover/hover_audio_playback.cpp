@@ -1,27 +1,22 @@
 #include "hover_audio_playback.h"
 
-#include "core/providers/app_scope.h"
-#include "features/playback/playback_scope.h"
 #include "hover_volume.h"
 #include "logic/hover_video_timeline.h"
 
 #include <QtDebug>
 #include <cmath>
 
-HoverAudioPlayback::HoverAudioPlayback(QObject *parent) : QObject(parent)
+HoverAudioPlayback::HoverAudioPlayback(QObject *parent) : HoverBoxPlayback(&HoverAudio::wheelVolume, parent)
 {
     m_notifier.prime(*this);
 }
 
 HoverAudioPlayback::~HoverAudioPlayback()
 {
-    m_follow.clear();
     if (m_service) {
         m_service->clock()->cancel(m_seekSlot);
         m_service->clock()->cancel(m_startStep);
     }
-    if (m_attached && m_service)
-        m_service->detach();
 }
 
 void HoverAudioPlayback::setOverlay(HoverAudioPreviewState *overlay)
@@ -32,20 +27,12 @@ void HoverAudioPlayback::setOverlay(HoverAudioPreviewState *overlay)
     emit overlayChanged();
 }
 
-HoverPlayerService *HoverAudioPlayback::service()
-{
-    if (!m_service && m_overlay && m_overlay->scope())
-        m_service = PlaybackScope::of(*m_overlay->scope()).hoverPlayerServiceProvider();
-    return m_service;
-}
-
 void HoverAudioPlayback::componentComplete()
 {
     HoverPlayerService *s = service();
     if (!s || !m_overlay)
         return;
-    s->attach();
-    m_attached = true;
+    join(*s);
     m_waveform = m_overlay->readWaveform();
     try {
         follow(s->player());
@@ -61,12 +48,6 @@ void HoverAudioPlayback::componentComplete()
         self->play();
     });
     publish();
-}
-
-void HoverAudioPlayback::follow(HoverPlayer *player)
-{
-    m_follow.follow(this, player, [this] { readPosition(); });
-    readPosition();
 }
 
 void HoverAudioPlayback::readPosition()
@@ -123,29 +104,7 @@ void HoverAudioPlayback::bandHover(QPointF windowPosition, double x, double boxW
     });
 }
 
-double HoverAudioPlayback::volume() const
-{
-    return hover_volume::current(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr);
-}
-
 QString HoverAudioPlayback::timeText() const
 {
     return HoverTimeline::timeRow(m_progress, m_duration);
-}
-
-void HoverAudioPlayback::applyVolume(double volume)
-{
-    if (!m_follow.player())
-        return;
-    hover_volume::apply(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr, volume);
-}
-
-void HoverAudioPlayback::toggleMute()
-{
-    applyVolume(HoverTimeline::toggledVolume(volume()));
-}
-
-void HoverAudioPlayback::wheelVolume(double deltaY)
-{
-    applyVolume(HoverAudio::wheelVolume(volume(), deltaY));
 }

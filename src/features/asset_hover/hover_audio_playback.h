@@ -8,20 +8,14 @@
 
 #include "core/utils/property_notifier.h"
 #include "features/playback/hover_clock.h"
-#include "features/playback/hover_player_service.h"
 #include "hover_audio_preview_state.h"
-#include "hover_player_follow.h"
+#include "hover_box_playback.h"
 #include "logic/hover_audio_rules.h"
 
 #include <QByteArray>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
-#include <QtQml/qqmlregistration.h>
 
-class HoverAudioPlayback : public QObject, public QQmlParserStatus {
+class HoverAudioPlayback : public HoverBoxPlayback {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(HoverAudioPreviewState *overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
     // One amplitude byte per bar; empty: the plain bar.
@@ -31,11 +25,8 @@ class HoverAudioPlayback : public QObject, public QQmlParserStatus {
     // Position ÷ duration in whole milliseconds; 0 without a duration.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY scrubbingChanged)
-    // 0..100: the player's, else the global preview volume, else 100.
-    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     // "position / duration", hours shown from one hour on.
     Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
-    Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
 
 public:
     static constexpr int kSeekSlotMs = 16;
@@ -43,31 +34,21 @@ public:
     explicit HoverAudioPlayback(QObject *parent = nullptr);
     ~HoverAudioPlayback() override;
 
-    // The service to use instead of the scope's (tests).
-    void setService(HoverPlayerService *service) { m_service = service; }
-
     HoverAudioPreviewState *overlay() const { return m_overlay; }
     void setOverlay(HoverAudioPreviewState *overlay);
     QByteArray waveform() const { return m_waveform; }
     double duration() const { return m_duration; }
     double progress() const { return m_progress; }
     bool scrubbing() const { return m_gate.scrubbing(); }
-    double volume() const;
     QString timeText() const;
-    bool hasPlayer() const { return m_follow.player() != nullptr; }
     // Seeks sent so far (the benchmark counts them).
     int seeksSent() const { return m_seeks; }
 
-    void classBegin() override {}
     void componentComplete() override;
 
     // The pointer over the scrub band at `windowPosition`, `x` from the band's left edge in a box
     // `boxWidth` wide: holds the box open, and seeks once scrubbing.
     Q_INVOKABLE void bandHover(QPointF windowPosition, double x, double boxWidth);
-    // A scroll of `deltaY` (up negative) anywhere over the box.
-    Q_INVOKABLE void wheelVolume(double deltaY);
-    Q_INVOKABLE void applyVolume(double volume);
-    Q_INVOKABLE void toggleMute();
 
 signals:
     void overlayChanged();
@@ -75,22 +56,18 @@ signals:
     void durationChanged();
     void progressChanged();
     void scrubbingChanged();
-    void volumeChanged();
     void timeTextChanged();
-    void hasPlayerChanged();
+
+protected:
+    HoverImageOverlayState *box() const override { return m_overlay; }
+    void readPosition() override;
 
 private:
-    HoverPlayerService *service();
-    void follow(HoverPlayer *player);
-    void readPosition();
     void play();
     void publish() { m_notifier.publish(*this); }
 
     QPointer<HoverAudioPreviewState> m_overlay;
-    QPointer<HoverPlayerService> m_service;
-    HoverPlayerFollow m_follow;
     QByteArray m_waveform;
-    bool m_attached = false;
     double m_duration = 0;
     double m_progress = 0;
     HoverAudio::ScrubGate m_gate;

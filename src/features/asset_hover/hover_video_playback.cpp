@@ -1,25 +1,22 @@
 #include "hover_video_playback.h"
 
 #include "core/providers/app_scope.h"
-#include "hover_volume.h"
 #include "logic/hover_preview_rules.h"
 #include "logic/hover_video_timeline.h"
 #include "features/playback/logic/video_geometry.h"
-#include "features/playback/playback_scope.h"
 #include "features/animated_pictures/animated_raster_playback.h"
 #include "features/animated_pictures/animated_raster_player_state.h"
 
 #include <QtDebug>
 #include <cmath>
 
-HoverVideoPlayback::HoverVideoPlayback(QObject *parent) : QObject(parent)
+HoverVideoPlayback::HoverVideoPlayback(QObject *parent) : HoverBoxPlayback(&HoverTimeline::wheelVolume, parent)
 {
     m_notifier.prime(*this);
 }
 
 HoverVideoPlayback::~HoverVideoPlayback()
 {
-    m_follow.clear();
     disconnect(m_animatedConnection);
     if (m_scrubber)
         m_scrubber->dispose();
@@ -36,8 +33,6 @@ HoverVideoPlayback::~HoverVideoPlayback()
         if (m_panActive)
             m_overlay->interactionEnded();
     }
-    if (m_attached && m_service)
-        m_service->detach();
 }
 
 void HoverVideoPlayback::setOverlay(HoverVideoPreviewState *overlay)
@@ -46,13 +41,6 @@ void HoverVideoPlayback::setOverlay(HoverVideoPreviewState *overlay)
         return;
     m_overlay = overlay;
     emit overlayChanged();
-}
-
-HoverPlayerService *HoverVideoPlayback::service()
-{
-    if (!m_service && m_overlay && m_overlay->scope())
-        m_service = PlaybackScope::of(*m_overlay->scope()).hoverPlayerServiceProvider();
-    return m_service;
 }
 
 bool HoverVideoPlayback::playing() const
@@ -99,8 +87,7 @@ void HoverVideoPlayback::componentComplete()
         publish();
         return;
     }
-    s->attach();
-    m_attached = true;
+    join(*s);
     try {
         m_output = s->videoController();
         follow(s->existingPlayer());
@@ -112,12 +99,6 @@ void HoverVideoPlayback::componentComplete()
                                    QStringLiteral("Magnified video scrub failed: "));
     publish();
     start();
-}
-
-void HoverVideoPlayback::follow(HoverPlayer *player)
-{
-    m_follow.follow(this, player, [this] { readPosition(); });
-    readPosition();
 }
 
 void HoverVideoPlayback::readPosition()
@@ -249,29 +230,9 @@ void HoverVideoPlayback::stopPlayer()
         m_service->stop();
 }
 
-double HoverVideoPlayback::volume() const
-{
-    return hover_volume::current(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr);
-}
-
 QString HoverVideoPlayback::timeText() const
 {
     return HoverTimeline::timeRow(progress(), duration());
-}
-
-void HoverVideoPlayback::applyVolume(double volume)
-{
-    hover_volume::apply(m_follow.player(), m_overlay ? m_overlay->scope() : nullptr, volume);
-}
-
-void HoverVideoPlayback::toggleMute()
-{
-    applyVolume(HoverTimeline::toggledVolume(volume()));
-}
-
-void HoverVideoPlayback::wheelVolume(double deltaY)
-{
-    applyVolume(HoverTimeline::wheelVolume(volume(), deltaY));
 }
 
 void HoverVideoPlayback::wheelZoom(QPointF pointer, double deltaY, QSizeF box)

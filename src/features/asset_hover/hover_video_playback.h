@@ -10,14 +10,10 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "features/playback/hover_player_service.h"
 #include "features/playback/hover_video_scrubber.h"
-#include "hover_player_follow.h"
+#include "hover_box_playback.h"
 #include "hover_video_preview_state.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QTransform>
 #include <memory>
 #include <QtQml/qqmlregistration.h>
@@ -27,9 +23,8 @@ class AnimatedRasterPlaybackController;
 class AnimatedRasterPlayerState;
 Q_MOC_INCLUDE("features/animated_pictures/animated_raster_player_state.h")
 
-class HoverVideoPlayback : public QObject, public QQmlParserStatus {
+class HoverVideoPlayback : public HoverBoxPlayback {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(HoverVideoPreviewState *overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
     Q_PROPERTY(VideoOutput *videoOutput READ videoOutput NOTIFY videoOutputChanged)
@@ -40,11 +35,8 @@ class HoverVideoPlayback : public QObject, public QQmlParserStatus {
     // The fraction shown: the one asked for while a seek is in flight, else the player's.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY scrubbingChanged)
-    // 0..100: the player's, else the global preview volume, else 100.
-    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     // "position / duration".
     Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
-    Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
     // The picture's zoom (1..8) and translation; above 1.001 it pans and shows its reset.
     Q_PROPERTY(double zoomScale READ zoomScale NOTIFY zoomScaleChanged)
     Q_PROPERTY(double zoomX READ zoomX NOTIFY zoomXChanged)
@@ -60,9 +52,6 @@ public:
     explicit HoverVideoPlayback(QObject *parent = nullptr);
     ~HoverVideoPlayback() override;
 
-    // The service to use instead of the scope's (tests).
-    void setService(HoverPlayerService *service) { m_service = service; }
-
     HoverVideoPreviewState *overlay() const { return m_overlay; }
     void setOverlay(HoverVideoPreviewState *overlay);
     VideoOutput *videoOutput() const { return m_output; }
@@ -71,9 +60,7 @@ public:
     double duration() const;
     double progress() const;
     bool scrubbing() const { return m_scrubbing; }
-    double volume() const;
     QString timeText() const;
-    bool hasPlayer() const { return m_follow.player() != nullptr; }
     double zoomScale() const { return m_zoom.m11(); }
     double zoomX() const { return m_zoom.dx(); }
     double zoomY() const { return m_zoom.dy(); }
@@ -83,7 +70,6 @@ public:
     // Hands the box's animated player its asset.
     Q_INVOKABLE void bindAnimated(AnimatedRasterPlayerState *player) const;
 
-    void classBegin() override {}
     void componentComplete() override;
 
     // A scrub or timeline position (0..1): keeps the box open and counts one interaction until
@@ -96,11 +82,6 @@ public:
     Q_INVOKABLE void togglePlay();
     // Full screen or the detail view takes over: the shared player is released.
     Q_INVOKABLE void stopPlayer();
-    // The player's volume and the global preview volume later previews start with, neither
-    // awaited.
-    Q_INVOKABLE void applyVolume(double volume);
-    Q_INVOKABLE void toggleMute();
-    Q_INVOKABLE void wheelVolume(double deltaY);
     // A wheel notch over the picture (a scroll of `deltaY`, up negative) at `pointer` in a box of
     // `box`: one zoom interaction lasts until 500 ms after the last notch that zoomed.
     Q_INVOKABLE void wheelZoom(QPointF pointer, double deltaY, QSizeF box);
@@ -118,9 +99,7 @@ signals:
     void durationChanged();
     void progressChanged();
     void scrubbingChanged();
-    void volumeChanged();
     void timeTextChanged();
-    void hasPlayerChanged();
     void zoomScaleChanged();
     void zoomXChanged();
     void zoomYChanged();
@@ -128,19 +107,17 @@ signals:
     void animatedChanged();
     void animatedSourceChanged();
 
+protected:
+    HoverImageOverlayState *box() const override { return m_overlay; }
+    void readPosition() override;
+
 private:
-    HoverPlayerService *service();
     QCoro::Task<void> start();
-    void follow(HoverPlayer *player);
-    void readPosition();
     void publish() { m_notifier.publish(*this); }
 
     QPointer<HoverVideoPreviewState> m_overlay;
-    QPointer<HoverPlayerService> m_service;
     QPointer<VideoOutput> m_output;
-    HoverPlayerFollow m_follow;
     HoverVideoScrubber *m_scrubber = nullptr;
-    bool m_attached = false;
     bool m_complete = false;
     bool m_ready = false;
     bool m_scrubbing = false;

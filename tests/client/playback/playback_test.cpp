@@ -5,6 +5,7 @@
 // with the session in the URL, whose credentials never reach the log.
 #include "bounded.h"
 #include "clips.h"
+#include "support/log_lines.h"
 
 #include "api/api_server.h"
 #include "api/import.h"
@@ -31,15 +32,7 @@
 
 namespace {
 
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    g_log.append(message);
-    if (g_previous)
-        g_previous(type, context, message);
-}
+QStringList &g_log = quonta_test::logLines();
 
 int countOf(const QString &fragment)
 {
@@ -88,7 +81,7 @@ private slots:
     {
         // libmpv refuses to start under any other numeric locale.
         std::setlocale(LC_NUMERIC, "C");
-        g_previous = qInstallMessageHandler(capture);
+        quonta_test::startKeepingLog();
         m_clip = quonta_test::makeClip(m_dir.filePath(QStringLiteral("red over blue.mp4")), 2, QStringLiteral("red"), QStringLiteral("blue"));
         m_second = quonta_test::makeClip(m_dir.filePath(QStringLiteral("second.mp4")), 1, QStringLiteral("green"), QStringLiteral("yellow"));
         QVERIFY2(!m_clip.isEmpty() && !m_second.isEmpty(), "ffmpeg could not make the clips");
@@ -113,7 +106,7 @@ private slots:
     {
         m_service.reset();
         m_window.reset();
-        qInstallMessageHandler(g_previous);
+        quonta_test::stopKeepingLog();
     }
 
     void theRegistryCountsEachPlayerOnce()
