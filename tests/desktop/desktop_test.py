@@ -2128,13 +2128,13 @@ class Flow:
             open_reference_picker(win)
             d.click(*self.middle(self.settled_item(win, "relationshipImportFiles", timeout=STEP_TIMEOUT)))
             # The path field shows the start folder: the typed one replaces it.
-            d.click(*self.middle(self.settled_item(win, "importFilesPath", timeout=STEP_TIMEOUT)))
+            d.click(*self.middle(self.settled_item(win, "fileChooserPath", timeout=STEP_TIMEOUT)))
             time.sleep(0.3)
             d.key("ctrl+a")
             d.type(folder)
             d.key("Return")
             row = wait_until("the new picture in the chooser", STEP_TIMEOUT,
-                             lambda: next((i for i in self.scene(win) if i[0] == "importFilesRow" and i[3] > 0), None))
+                             lambda: next((i for i in self.scene(win) if i[0] == "fileChooserRow" and i[3] > 0), None))
             self.save_picture("%02d-link-import-chooser" % self.step_no)
             d.double_click(*self.middle(row))
             wait_until("the picture imported and linked", STEP_TIMEOUT,

@@ -5,6 +5,10 @@
 #include <QSGGeometryNode>
 #include <QSGTextureMaterial>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 RegionClip::RegionClip(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
@@ -34,8 +38,57 @@ void RegionClip::setOutline(const QList<QPointF> &outline)
         return;
     m_outline = outline;
     m_triangles = triangulatePolygon(outline);
+    if (outline.isEmpty())
+        shapeBox();
     emit outlineChanged();
     update();
+}
+
+void RegionClip::setCornerRadius(double radius)
+{
+    radius = std::isfinite(radius) ? std::max(0.0, radius) : 0.0;
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    shapeBox();
+    emit cornerRadiusChanged();
+    update();
+}
+
+void RegionClip::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size() && m_outline.isEmpty()) {
+        shapeBox();
+        update();
+    }
+}
+
+void RegionClip::shapeBox()
+{
+    if (!m_outline.isEmpty())
+        return;
+    m_triangles.clear();
+    const double w = width();
+    const double h = height();
+    if (w <= 0 || h <= 0)
+        return;
+    // A fan from the centre over the rounded outline: the box is convex. Eight steps a corner
+    // keep the curve smooth at card sizes.
+    const double r = std::min({m_cornerRadius, w / 2, h / 2});
+    constexpr int kSteps = 8;
+    QList<QPointF> rim;
+    const QPointF centres[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    for (int corner = 0; corner < 4; ++corner) {
+        const double from = -std::numbers::pi / 2 + corner * std::numbers::pi / 2;
+        for (int i = 0; i <= (r > 0 ? kSteps : 0); ++i) {
+            const double a = from + (std::numbers::pi / 2) * i / kSteps;
+            rim << centres[corner] + QPointF(r * std::cos(a), r * std::sin(a));
+        }
+    }
+    const QPointF middle(w / 2, h / 2);
+    for (qsizetype i = 0; i < rim.size(); ++i)
+        m_triangles << middle << rim[i] << rim[(i + 1) % rim.size()];
 }
 
 QSGNode *RegionClip::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

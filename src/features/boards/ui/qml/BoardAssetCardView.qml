@@ -51,17 +51,14 @@ Item {
             color: Colors.withAlpha(Theme.colorScheme.primary, 0.45)
         }
 
-        // Square corners, inset far enough to lie inside the frame's rounded ones: a picture
-        // rounded by a mask is a layer of its own, and a board of hundreds of them made every
-        // frame of a drag three times as slow as the same pictures drawn plainly.
         AssetThumbnail {
             id: thumbnail
             anchors.fill: parent
-            anchors.margins: 4
+            anchors.margins: 1
             visible: card.status === BoardAssetCard.Ready
             previewSize: "medium"
             allowOriginal: true
-            borderRadius: 0
+            borderRadius: 11
         }
         QuontaBusyIndicator {
             anchors.centerIn: parent

@@ -22,10 +22,13 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 3
         Repeater {
-            model: bar.tabs
+            // By count, so a tab's new count (its read coming in) updates its segment in place:
+            // rebuilt segments would drop a click that was under way.
+            model: bar.tabs.length
             delegate: Rectangle {
                 id: segment
-                required property var modelData
+                required property int index
+                readonly property var modelData: bar.tabs[index] ?? ({ kind: "", label: "", count: 0 })
                 readonly property bool current: segment.modelData.kind === bar.selected
                 objectName: "contextRailTab_" + segment.modelData.kind
                 width: (bar.width - 6) / Math.max(1, bar.tabs.length)
