@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
 #include <vector>
 
 namespace qe {
@@ -861,6 +862,15 @@ void refillCounters(Database &db)
 int currentSchemaVersion()
 {
     return int(migrations().size());
+}
+
+std::optional<int> schemaVersionBefore(const std::string &fragment)
+{
+    const auto &steps = migrations();
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (std::string_view(steps[i]).find(fragment) != std::string_view::npos)
+            return int(i);
+    return std::nullopt;
 }
 
 int schemaVersionOf(Database &db)

@@ -2059,7 +2059,11 @@ class Flow:
                 changed, _ = pixels.difference(before, img, grid, step=4)
                 return True if changed < 0.02 else None
             self.wait_screen("the grid back after Back", back)
-            if any(i[0].startswith("graphBox_") for i in self.scene(win)):
+            # The probe writes the scene now and then: its next write no longer lists a box.
+            try:
+                wait_until("the graph's boxes gone", 10,
+                           lambda: (not any(i[0].startswith("graphBox_") for i in self.scene(win))) or None)
+            except StepFailed:
                 raise StepFailed("the graph's boxes stayed after Back")
             return "the graph showed %s at %s; Back brought the grid back" % (box[0], self.middle(box))
 

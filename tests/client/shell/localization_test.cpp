@@ -127,7 +127,7 @@ TEST(Languages, CarryTheSameMessages)
     QSet<QString> messages;
     for (const auto &entry : en.selectEntries())
         messages.insert(entry.first);
-    EXPECT_EQ(messages.size(), 46); // the automations' trigger and action labels, their workspace's and their rule editor's texts, the failures read by the user, the sort fields, the custom field types, the smart folder rules and units, the date presets, the folder statuses, why a web view cannot open, a batch edit's failures, a batch rename's preview errors and a selection's kinds, the link picker's and the link flow's texts and the role presets, the relationship graph's, its inspector's and the explorer's texts, the file chooser's; the drop action has two tables
+    EXPECT_EQ(messages.size(), 47); // the automations' trigger and action labels, their workspace's, their rule editor's and a rule's health texts, the failures read by the user, the sort fields, the custom field types, the smart folder rules and units, the date presets, the folder statuses, why a web view cannot open, a batch edit's failures, a batch rename's preview errors and a selection's kinds, the link picker's and the link flow's texts and the role presets, the relationship graph's, its inspector's and the explorer's texts, the file chooser's; the drop action has two tables
     for (const QString &message : messages)
         EXPECT_TRUE(entries(en).contains(message + QStringLiteral("/other"))) << message.toStdString();
 }

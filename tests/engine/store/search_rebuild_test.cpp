@@ -196,7 +196,9 @@ TEST_F(SearchRebuildTest, FolderNamesAreSearchedBesideTheOtherScopes)
     expectFound(changed);
     lib().db().exec("DROP TRIGGER folders_search_added; DROP TRIGGER folders_search_changed;"
                     "DROP TRIGGER folders_search_removed; DROP TABLE asset_search_folders;");
-    lib().db().exec(("PRAGMA user_version = " + std::to_string(currentSchemaVersion() - 1)).c_str());
+    const std::optional<int> before = schemaVersionBefore("CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_folders");
+    ASSERT_TRUE(before);
+    lib().db().exec(("PRAGMA user_version = " + std::to_string(*before)).c_str());
     migrate(lib().db());
     expectFound(changed);
     renameOrMoveFolder(lib(), holiday.id, "Travels", std::nullopt);
