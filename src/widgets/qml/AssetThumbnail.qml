@@ -45,18 +45,13 @@ Item {
         // without pictures needs no layer per card.
         layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
                        && (chain.mode === AssetThumbnailSources.Region || chain.mode === AssetThumbnailSources.Audio
-                           || (chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready && !content.cutsPicture))
+                           || (chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready))
         layer.effect: OpacityMask { maskSource: corners }
-        // A picture that covers the box is cut to its rounded corners as textured triangles: a
-        // mask is a layer per thumbnail, which a board or grid of hundreds draws every frame.
-        readonly property bool cutsPicture: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-                                            && (root.fillMode === Image.PreserveAspectCrop || root.fillMode === Image.Stretch)
-        readonly property bool pictureShown: chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready
 
         Image {
             id: picture
             anchors.fill: parent
-            visible: content.pictureShown && !content.cutsPicture
+            visible: chain.mode === AssetThumbnailSources.Picture && status === Image.Ready
             source: chain.mode === AssetThumbnailSources.Picture ? chain.source : ""
             sourceSize: chain.decodeSize
             asynchronous: true
@@ -67,15 +62,6 @@ Item {
             smooth: root.smooth
             mipmap: root.mipmap
             onStatusChanged: if (status === Image.Error) chain.sourceFailed()
-        }
-        RegionClip {
-            anchors.fill: parent
-            visible: content.pictureShown && content.cutsPicture
-            source: picture
-            cornerRadius: root.borderRadius
-            // Cropped, the whole picture is larger than the box, centred on it.
-            pictureRect: Qt.rect((width - picture.paintedWidth) / 2, (height - picture.paintedHeight) / 2,
-                                 picture.paintedWidth, picture.paintedHeight)
         }
         ThumbnailLoadingPlaceholder {
             anchors.fill: parent
