@@ -3065,7 +3065,7 @@ class Flow:
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
                 ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create),
                 ("hover-media", hover_media), ("timeline-event", timeline_event), ("merge-library", merge_library),
-                ("type-counts", type_counts), ("tag-counts", tag_counts), ("two-windows", two_windows))
+                ("two-windows", two_windows), ("type-counts", type_counts), ("tag-counts", tag_counts))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""
