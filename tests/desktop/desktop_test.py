@@ -1389,15 +1389,14 @@ class Flow:
         dialog = self.click_until("a folder dialog (after Import Folder...)", row,
                                   lambda img: self.folder_dialog(before, win))
         self.choose_folder(dialog, target, win, before)
-        middle = (win.x + win.w // 6, win.y + win.h // 4, win.w * 2 // 3, win.h // 2)
-
-        def import_button(img):
-            return self.dimmed(before, img, win) and self.primary_button(img, middle)
-        button = self.wait_screen("the import-mode dialog", import_button)
+        # Found through the scene probe: under the dialog's scrim the grid may still move (a
+        # video card under the pointer plays), so the screen is no sure sign of it.
+        button = self.settled_item(win, "importButton", timeout=STEP_TIMEOUT)
         self.save_picture("%02d-import-mode" % self.step_no)
-        self.desktop.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+        self.desktop.click(*self.middle(button))
         # A duplicate question may follow at once: the button going away is the dialog closing.
-        self.wait_screen("the import-mode dialog to close", lambda img: import_button(img) != button)
+        wait_until("the import-mode dialog to close", STEP_TIMEOUT,
+                   lambda: (not any(i[0] == "importButton" for i in self.scene(win))) or None)
 
     def asset_steps(self, state):
         """Assets through the real import, then the three ways a user lost work: input falling
