@@ -327,9 +327,9 @@ private slots:
 
         // A server that closes at once is asked again only after a pause each time.
         client.watchChanges(clock.clock());
-        QTRY_VERIFY_WITH_TIMEOUT(stub.requestLines().size() >= 3, 10000);
+        // Waited on together: a request counted here may be a late one of an earlier watch.
+        QTRY_VERIFY_WITH_TIMEOUT(stub.requestLines().size() >= 3 && clock.pauses.size() >= 2, 10000);
         client.stopWatching();
-        QVERIFY(clock.pauses.size() >= 2);
         for (qint64 p : clock.pauses)
             QCOMPARE(p, 2000);
 
@@ -338,9 +338,8 @@ private slots:
         next = {StubHttpServer::Mode::reply, 500, "{}"};
         const auto asked = stub.requestLines().size();
         client.watchChanges(clock.clock());
-        QTRY_VERIFY_WITH_TIMEOUT(stub.requestLines().size() >= asked + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stub.requestLines().size() >= asked + 2 && !clock.pauses.isEmpty(), 10000);
         client.stopWatching();
-        QVERIFY(!clock.pauses.isEmpty());
         for (qint64 p : clock.pauses)
             QCOMPARE(p, 2000);
 
