@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
@@ -159,7 +160,18 @@ int main(int argc, char **argv)
             return 1;
         view->setProperty("scope", QVariant::fromValue(&scope));
         bare->setProperty("names", names);
-        QTest::qWait(500);
+        // Timing starts once the workspace draws its rules' cards, not after a fixed pause.
+        const std::function<bool(QQuickItem *)> drawsACard = [&](QQuickItem *item) {
+            const QList<QQuickItem *> children = item->childItems();
+            return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *c) {
+                return c->isVisible() && (c->objectName() == QLatin1String("automationCardName") || drawsACard(c));
+            });
+        };
+        const auto shown = [&] { return drawsACard(view->contentItem()); };
+        if (!QTest::qWaitFor(shown, 30000)) {
+            std::fprintf(stderr, "the workspace showed no rule\n");
+            return 1;
+        }
         std::vector<double> ours, plain;
         QString query;
         for (const QChar c : typed) {
