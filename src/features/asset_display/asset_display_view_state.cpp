@@ -88,10 +88,18 @@ void AssetDisplayViewState::setAssetId(const QString &id)
         return;
     const bool hadOne = !m_assetId.isEmpty();
     m_assetId = id;
-    publish();
-    // Another asset in the same view: the player stops before the next preview plays.
-    if (hadOne)
+    // Another asset in the same view: the player stops before the next preview plays. The
+    // view may be left and the same asset opened again in it, with its preview kept: that one
+    // has to start again too.
+    if (hadOne) {
         stopPlayer();
+        m_playerStopped = true;
+    }
+    if (!id.isEmpty() && m_playerStopped) {
+        m_playerStopped = false;
+        ++m_playbackTake;
+    }
+    publish();
     resolve();
 }
 

@@ -82,6 +82,9 @@ class AssetDisplayViewState : public QObject {
     // address (empty until the server is up; never its path on disk).
     Q_PROPERTY(bool encrypted READ encrypted NOTIFY encryptedChanged)
     Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY mediaSourceChanged)
+    // Counts the openings after which the player was stopped: the same source opened again
+    // plays again, though `mediaSource` did not change.
+    Q_PROPERTY(int playbackTake READ playbackTake NOTIFY playbackTakeChanged)
     Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewPathChanged)
     Q_PROPERTY(ImageDrawing imageDrawing READ imageDrawing NOTIFY imageDrawingChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY imageSourceChanged)
@@ -163,6 +166,7 @@ public:
 
     bool encrypted() const;
     QString mediaSource() const;
+    int playbackTake() const { return m_playbackTake; }
     QString previewPath() const { return m_previewPath.value_or(QString()); }
     ImageDrawing imageDrawing() const { return ImageDrawing(int(m_choice.drawing)); }
     QString imageSource() const { return m_choice.source; }
@@ -254,6 +258,7 @@ signals:
     void hasNextChanged();
     void encryptedChanged();
     void mediaSourceChanged();
+    void playbackTakeChanged();
     void previewPathChanged();
     void imageDrawingChanged();
     void imageSourceChanged();
@@ -295,6 +300,8 @@ private:
 
     QPointer<AppScope> m_scope;
     QString m_assetId;
+    int m_playbackTake = 0;
+    bool m_playerStopped = false;
     Status m_status = Status::Loading;
     std::optional<Asset> m_asset;
     QList<Asset> m_loaded;

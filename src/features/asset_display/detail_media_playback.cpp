@@ -52,6 +52,15 @@ void DetailMediaPlayback::setSource(const QString &source)
     schedule();
 }
 
+void DetailMediaPlayback::setTake(int take)
+{
+    if (take == m_take)
+        return;
+    m_take = take;
+    publish();
+    schedule();
+}
+
 void DetailMediaPlayback::setClipStartUs(double us)
 {
     if (qint64(us) == m_clip.startUs)

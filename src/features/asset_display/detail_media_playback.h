@@ -25,6 +25,8 @@ class DetailMediaPlayback : public QObject {
     QML_ELEMENT
     Q_PROPERTY(DetailPlayerService *service READ service WRITE setService NOTIFY serviceChanged)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    // A change starts `source` again, as a new source would.
+    Q_PROPERTY(int take READ take WRITE setTake NOTIFY takeChanged)
     // The longer side of the video texture (1280 in the viewer).
     Q_PROPERTY(int maxOutputSide READ maxOutputSide WRITE setMaxOutputSide NOTIFY maxOutputSideChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
@@ -43,6 +45,8 @@ public:
     void setService(DetailPlayerService *service);
     QString source() const { return m_source; }
     void setSource(const QString &source);
+    int take() const { return m_take; }
+    void setTake(int take);
     int maxOutputSide() const { return m_maxOutputSide; }
     void setMaxOutputSide(int side);
     MpvPlayer *player() const;
@@ -58,6 +62,7 @@ signals:
     void serviceChanged();
     void maxOutputSideChanged();
     void sourceChanged();
+    void takeChanged();
     void playerChanged();
     void videoOutputChanged();
     void startedChanged();
@@ -76,6 +81,7 @@ private:
 
     QPointer<DetailPlayerService> m_service;
     QString m_source;
+    int m_take = 0;
     int m_maxOutputSide = 1280;
     bool m_started = false;
     bool m_scheduled = false;

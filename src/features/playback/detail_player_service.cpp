@@ -164,6 +164,7 @@ QCoro::Task<bool> DetailPlayerService::play(QString pathOrUrl)
 {
     if (m_disposed)
         co_return false;
+    ++m_plays;
     QPointer<DetailPlayerService> self(this);
     QPointer<MpvPlayer> p = player();
     double volume = 100;
@@ -214,10 +215,11 @@ QCoro::Task<void> DetailPlayerService::stop()
     QPointer<DetailPlayerService> self(this);
     if (!m_player)
         co_return;
+    const int plays = m_plays;
     try {
         auto pause = m_player->pause();
         co_await pause;
-        if (self && self->m_player) {
+        if (self && self->m_player && self->m_plays == plays) {
             auto stop = self->m_player->stop();
             co_await stop;
         }

@@ -116,6 +116,8 @@ private:
     QPointer<VideoOutput> m_output;
     DetailPlayerDebugProbe *m_probe;
     bool m_initialised = false;
+    // Bumped by every play, so that a stop still under way leaves a newer file alone.
+    int m_plays = 0;
     bool m_disposed = false;
     QString m_lastPlayError;
 };

@@ -569,11 +569,19 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(hudSettled() && pressed(), kWait);
-        // While pressed the bar shows where the pointer is (a move held at the same place, as a
-        // position the player reported just before may have landed after the press); once
-        // released it follows the player.
-        QTest::mouseMove(m_stage.window(), pointAt());
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(scrubber->progress() - 0.75) < 0.01, kWait);
+        // While pressed the bar shows where the pointer is (a position the player reported just
+        // before may have landed after the press); once released it follows the player.
+        // The bar can still slide under a pointer held still, so each try moves to where three
+        // quarters stand now.
+        const auto heldAtThreeQuarters = [&] {
+            const QPoint at = pointAt();
+            QTest::mouseMove(m_stage.window(), at + QPoint(1, 0));
+            QTest::mouseMove(m_stage.window(), at);
+            return qAbs(scrubber->progress() - 0.75) < 0.01;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(heldAtThreeQuarters(),
+                                  qPrintable(QStringLiteral("progress %1, scrubbing %2").arg(scrubber->progress()).arg(scrubber->scrubbing())),
+                                  kWait);
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, pointAt());
         // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
         QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kPlayerWait);
@@ -638,6 +646,24 @@ private slots:
         QVERIFY(!surfaceShown);
         QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible() && surface->property("framesRendered").toInt() > 0, kPlayerWait);
         QVERIFY(!picture->isVisible());
+    }
+
+    // The view left and the same video opened in it again, its preview kept: the player the
+    // leave stopped plays the video again (once it never did, and the stage kept a stopped player).
+    void aVideoLeftAndOpenedAgainPlaysAgain()
+    {
+        open(m_video);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        MpvPlayer *player = viewer()->playerService()->existingPlayer();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 1.9, kPlayerWait);
+        QPointer<QQuickItem> preview = named("videoPreview");
+        m_view->setProperty("assetId", QString());
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() <= 0, kPlayerWait);
+        m_view->setProperty("assetId", m_video);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->status(), AssetDisplayViewState::Status::Shown, kWait);
+        QCOMPARE(named("videoPreview"), preview.data());
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 1.9 && player->playing(), kPlayerWait);
     }
 
     // Derived assets that cannot show through their source say why (English only).

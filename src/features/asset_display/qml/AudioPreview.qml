@@ -17,6 +17,7 @@ Item {
         id: playback
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
+        take: root.viewer ? root.viewer.playbackTake : 0
     }
 
     // The cover: a 320 px square with rounded corners over a soft shadow, 140 px above centre.

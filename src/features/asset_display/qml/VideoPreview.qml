@@ -23,6 +23,7 @@ Item {
         onStartedChanged: if (playback.started) surface.restartCount()
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
+        take: root.viewer ? root.viewer.playbackTake : 0
         clipStartUs: root.viewer ? root.viewer.clipStartUs : 0
         clipEndUs: root.viewer ? root.viewer.clipEndUs : 0
     }
