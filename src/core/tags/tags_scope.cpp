@@ -57,12 +57,13 @@ TagsScope::~TagsScope() = default;
 
 void TagsScope::tagCountsChanged()
 {
-    // The counts by name follow the list of all tags (above).
-    m_allTags->invalidate();
-    m_tags->invalidate();
-    m_starredTags->invalidate();
-    m_uncategorizedTags->invalidate();
-    m_sectionedTags->invalidate();
+    // The counts by name follow the list of all tags (above). A recount keeps the lists shown
+    // meanwhile: a popup or a page blanked for the length of the read drops the click made on it.
+    m_allTags->refresh();
+    m_tags->refresh();
+    m_starredTags->refresh();
+    m_uncategorizedTags->refresh();
+    m_sectionedTags->refresh();
     m_tagSearch->invalidateAll();
     m_tagsInGroup->invalidateAll();
 }

@@ -272,6 +272,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!TagSelectorPopupOverlay::current(m_dialogs.get()), 3000);
     }
 
+    // The library's tag counts read again after a write keep the popup's rows in place: a pick
+    // made while they reload still finds its tag (it was dropped when the rows blanked).
+    void aRecountKeepsThePopupsRowsUnderThePick()
+    {
+        const QString dawn = makeTag(QStringLiteral("Dawn"));
+        reloadTags();
+        select(m_ids[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("addTagTile")->isVisible(), 3000);
+        TagSelectorPopupState *popup = openTagPopup();
+        QVERIFY(popup);
+        const auto listed = [popup, dawn] {
+            const QList<Tag> shown = popup->visibleTags();
+            return std::any_of(shown.begin(), shown.end(), [&](const Tag &t) { return t.id == dawn; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(popup->status() == QStringLiteral("data") && listed(), 5000);
+        TagsScope::of(*m_scope).tagCountsChanged();
+        QCOMPARE(popup->status(), QStringLiteral("data"));
+        QVERIFY(listed());
+        popup->pick(dawn);
+        settle([popup] { return popup->busy(); });
+        QVERIFY(tagNames(stored(m_ids[2])).contains(QStringLiteral("Dawn")));
+        // Right after the write's own recount, the second pick takes it off.
+        popup->pick(dawn);
+        settle([popup] { return popup->busy(); });
+        QVERIFY(!tagNames(stored(m_ids[2])).contains(QStringLiteral("Dawn")));
+        popup->close();
+    }
+
     // A popup for one group puts a picked tag into that group first and assigns it under the
     // group's id; a second pick of the same tag takes it off again.
     void exclusiveGroupPicksTwice()
