@@ -47,7 +47,10 @@ void SelectedAsset::setState(std::optional<Asset> asset)
 
 void SelectedAsset::selectAsset(const Asset &asset)
 {
-    markOpened(asset.id);
+    // Only a selection that moves opens an asset: the many callers that hand in a newer record
+    // of the one selected would otherwise put it back into a history just cleared.
+    if (!m_state || m_state->id != asset.id)
+        markOpened(asset.id);
     Asset selected = asset;
     const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->state();
     const bool isMissing = missing.hasValue() && missing.value().contains(asset.id);

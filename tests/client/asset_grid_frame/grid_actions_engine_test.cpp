@@ -46,6 +46,14 @@ class GridActionsEngineTest : public QObject {
         return qobject_cast<QQuickItem *>(card->parent())->findChild<QQuickItem *>(QStringLiteral("assetCardRenameField"));
     }
     QQuickWindow *window() const { return m_window.stage.window(); }
+    // The grid header's row is laid out after its buttons show: a button first stands past the
+    // window's right edge, so the click waits until it is shown inside the window.
+    void clickOnceInPlace(QQuickItem *button)
+    {
+        const auto centre = [button] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible() && QRectF(QPointF(), window()->size()).contains(centre()), 5000);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre().toPoint());
+    }
 
 private slots:
     void initTestCase()
@@ -158,10 +166,9 @@ private slots:
         m_window.setFilter(AssetFilter::recentlyUsed());
         QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), int(viewed), 20000);
         QQuickItem *button = m_window.named("gridClearHistory");
-        QTRY_VERIFY_WITH_TIMEOUT(button && button->isVisible(), 5000);
+        QVERIFY(button);
         QSignalSpy toasts(m_window.stage.ui().snackBar(), &QuontaSnackBar::shown);
-        const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
+        clickOnceInPlace(button);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, 10000);
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("Recently viewed history cleared"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), 0, 5000);
@@ -181,10 +188,9 @@ private slots:
         m_window.setFilter(AssetFilter(AssetFilter_Recent{}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 20000);
         QQuickItem *button = m_window.named("gridClearHistory");
-        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 5000);
+        QVERIFY(button);
         QSignalSpy toasts(m_window.stage.ui().snackBar(), &QuontaSnackBar::shown);
-        const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
+        clickOnceInPlace(button);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, 10000);
         // The recent imports are still recent: the view shows them again, not an empty result.
         QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 10000);

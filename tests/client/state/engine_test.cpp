@@ -1,7 +1,9 @@
 // The state core against the real engine on a temporary library: settings, asset operations,
 // tags, folders and the folder unlock exchange over the loopback API.
 #include "api/api_server.h"
+#include "api/assets/grid_page.h"
 #include "api/assets/read.h"
+#include "api/assets/write.h"
 #include "api/folders.h"
 #include "api/import.h"
 #include "api/init.h"
@@ -22,6 +24,7 @@
 #include "core/services/tag_operations.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "support/temporary_libraries.h"
 #include "core/app_settings/app_settings_scope.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
@@ -210,6 +213,24 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1, 5000);
         }
         QVERIFY(std::holds_alternative<AssetContextualSelection>(*SelectionScope::of(scope).contextualSelectionProvider()->state()));
+    }
+
+    // Selecting an asset puts it into "Recently Viewed"; a newer record of the asset already
+    // selected (which every edit and refresh hands in) does not, so a cleared history stays clear.
+    void onlyASelectionThatMovesOpensAnAsset()
+    {
+        auto &selected = *SelectionScope::of(*m_scope).selectedAssetProvider();
+        const QStringList ids = importImages(2);
+        const auto viewed = [] {
+            return quonta_test::idsOf(quonta::waitFor(api::getAssetGridPage({.filter = AssetFilter::recentlyUsed(), .limit = 10, .offset = 0})).assets);
+        };
+        selected.selectAsset(stored(ids[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(viewed(), QStringList{ids[0]}, 5000);
+        quonta::waitFor(api::clearRecentlyViewed());
+        selected.selectAsset(stored(ids[0]));
+        // The marks go to the engine in order: once the second asset's is in, the first's would be.
+        selected.selectAsset(stored(ids[1]));
+        QTRY_COMPARE_WITH_TIMEOUT(viewed(), QStringList{ids[1]}, 5000);
     }
 
     void ratingIsOptimisticAndRollsBack()
