@@ -184,6 +184,7 @@ public:
 RoundedPicture::RoundedPicture(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+    connect(this, &QQuickItem::smoothChanged, this, &QQuickItem::update);
 }
 
 RoundedPicture::~RoundedPicture()
@@ -356,6 +357,11 @@ QSGNode *RoundedPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         }
         node->setTexture(std::move(texture));
         node->serial = m_imageSerial;
+    }
+    const auto filtering = smooth() ? QSGTexture::Linear : QSGTexture::Nearest;
+    if (node->texture()->filtering() != filtering) {
+        node->texture()->setFiltering(filtering);
+        node->markDirty(QSGNode::DirtyMaterial);
     }
     node->shape(box, m_radius, m_image.size(), m_fillMode);
     return node;
