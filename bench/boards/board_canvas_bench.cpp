@@ -106,22 +106,12 @@ std::vector<double> drag(QQuickWindow &w, QQuickItem *card, int moves)
     return frames;
 }
 
-// The pictures under `root` that are decoded and shown.
-// A decoded picture drawn by its Image, or cut to its rounded corners by a clip beside it.
-bool drawn(QQuickItem *image)
-{
-    if (image->isVisible())
-        return true;
-    QQuickItem *parent = image->parentItem();
-    const QList<QQuickItem *> siblings = parent ? parent->childItems() : QList<QQuickItem *>();
-    return std::any_of(siblings.cbegin(), siblings.cend(), [&](QQuickItem *s) {
-        return s->isVisible() && s->inherits("RegionClip") && s->property("source").value<QQuickItem *>() == image;
-    });
-}
-
+// The pictures under `root` that are decoded and shown: plain Images, or the thumbnails' own
+// rounded pictures.
 int picturesShown(QQuickItem *root)
 {
-    int shown = root->inherits("QQuickImage") && root->property("status").toInt() == 1 && drawn(root);
+    const bool picture = root->inherits("QQuickImage") || root->inherits("RoundedPicture");
+    int shown = picture && root->property("status").toInt() == 1 && root->isVisible();
     for (QQuickItem *child : root->childItems())
         shown += picturesShown(child);
     return shown;

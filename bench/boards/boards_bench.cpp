@@ -83,6 +83,14 @@ void bareSave(sqlite3 *db, const qe::EngineBoard &board, bool items, int64_t seq
     exec(db, "COMMIT");
 }
 
+// A save as the client makes it: the answer comes without the items, which are the ones sent.
+void save(qe::Library &lib, qe::EngineBoard &board)
+{
+    qe::EngineBoard saved = qe::saveBoard(lib, board);
+    saved.items = std::move(board.items);
+    board = std::move(saved);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,7 +116,7 @@ int main(int argc, char **argv)
     qe::EngineBoard board = qe::createBoard(lib, "Plan");
     for (int i = 0; i < 500; ++i)
         board.items.push_back({"item-" + std::to_string(i), assets[size_t(i)], double(i % 25) * 220, double(i / 25) * 220, 200, 200});
-    board = qe::saveBoard(lib, board);
+    save(lib, board);
     int64_t seq = 0;
     {
         auto q = lib.db().prepare("SELECT seq FROM assets WHERE id = ?");
@@ -128,7 +136,7 @@ int main(int argc, char **argv)
     int step = 0;
     const bench::Timing moved = bench::timed(31, [&] {
         board.items[250].x += 1 + step++;
-        board = qe::saveBoard(lib, board);
+        save(lib, board);
     });
     const bench::Timing movedBare = bench::timed(31, [&] {
         board.items[250].x += 1 + step++;
@@ -139,7 +147,7 @@ int main(int argc, char **argv)
     // board's revision is as stored again after the bare runs (they leave it alone).
     const bench::Timing panned = bench::timed(31, [&] {
         board.viewport.x += 10;
-        board = qe::saveBoard(lib, board);
+        save(lib, board);
     });
     const bench::Timing pannedBare = bench::timed(31, [&] {
         board.viewport.x += 10;

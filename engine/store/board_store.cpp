@@ -245,7 +245,7 @@ std::vector<EngineBoard> listBoards(Library &lib)
 EngineBoard saveBoard(Library &lib, const EngineBoard &board)
 {
     // The stored copy is what was just written: made here rather than read back, since a read
-    // of every item costs as much as a viewport step's whole write.
+    // of every item costs as much as a viewport step's whole write. Its items are the caller's.
     EngineBoard saved;
     BoardItems savedItemList;
     lib.db().transaction([&] {
@@ -308,7 +308,6 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
         saved.viewport = board.viewport;
         savedItemList = std::move(storedItems);
     });
-    saved.items = *savedItemList;
     savedItems().keep(lib, saved.id, saved.revision, std::move(savedItemList));
     return saved;
 }

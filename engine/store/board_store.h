@@ -23,7 +23,9 @@ std::optional<EngineBoard> findBoard(Library &lib, const std::string &boardId);
 // Every board whose item is neither in the Trash nor in a locked folder, newest change first.
 std::vector<EngineBoard> listBoards(Library &lib);
 // Stores the board against the revision it was read at ("Board changed elsewhere; reload it"
-// when another save came first, nothing written) and answers the stored copy.
+// when another save came first, nothing written) and answers the stored copy without its items:
+// once a save succeeds the library holds exactly the items it was given, so the caller has them
+// already, and a pan or zoom of a large board copies none of them into its answer.
 EngineBoard saveBoard(Library &lib, const EngineBoard &board);
 // Forgets the items kept from this process's saves (when the open library changes).
 void forgetSavedBoardItems();

@@ -45,14 +45,20 @@ Item {
         // without pictures needs no layer per card.
         layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
                        && (chain.mode === AssetThumbnailSources.Region || chain.mode === AssetThumbnailSources.Audio
-                           || (chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready))
+                           || (chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready && !content.rounds))
         layer.effect: OpacityMask { maskSource: corners }
+        // A picture that covers the box is drawn with its corners rounded by the picture item
+        // itself: a mask is a layer per thumbnail, which a board or grid of hundreds draws every
+        // frame.
+        readonly property bool rounds: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+                                       && (root.fillMode === Image.PreserveAspectCrop || root.fillMode === Image.Stretch)
+        readonly property int pictureStatus: content.rounds ? rounded.status : picture.status
 
         Image {
             id: picture
             anchors.fill: parent
             visible: chain.mode === AssetThumbnailSources.Picture && status === Image.Ready
-            source: chain.mode === AssetThumbnailSources.Picture ? chain.source : ""
+            source: chain.mode === AssetThumbnailSources.Picture && !content.rounds ? chain.source : ""
             sourceSize: chain.decodeSize
             asynchronous: true
             // The process's decoded-image cache holds the pictures; Qt Quick's own would hold a
@@ -63,9 +69,22 @@ Item {
             mipmap: root.mipmap
             onStatusChanged: if (status === Image.Error) chain.sourceFailed()
         }
+        RoundedPicture {
+            id: rounded
+            objectName: "assetThumbnailPicture"
+            anchors.fill: parent
+            visible: chain.mode === AssetThumbnailSources.Picture && status === RoundedPicture.Ready
+            source: chain.mode === AssetThumbnailSources.Picture && content.rounds ? chain.source : ""
+            sourceSize: chain.decodeSize
+            radius: root.borderRadius
+            fillMode: root.fillMode
+            smooth: root.smooth
+            mipmap: root.mipmap
+            onStatusChanged: if (status === RoundedPicture.Error) chain.sourceFailed()
+        }
         ThumbnailLoadingPlaceholder {
             anchors.fill: parent
-            visible: chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Loading
+            visible: chain.mode === AssetThumbnailSources.Picture && content.pictureStatus === Image.Loading
             fill: root.placeholderColor
             // As round as the mask made it when the mask was on while loading.
             radius: root.borderRadius > 0 ? Math.max(8, root.borderRadius) : 8

@@ -242,6 +242,9 @@ private slots:
         const Board saved = quonta::waitFor(session.save(moved.withViewport({10, 20, 2})));
         QCOMPARE(saved.revision(), 3);
         QCOMPARE(saved.viewport().scale, 2.0);
+        // A pan or zoom is answered without the items; the repository hands back those it stored.
+        QVERIFY(boardToWire(saved).items == boardToWire(moved).items);
+        QVERIFY(boardToWire(*quonta::waitFor(repository->getBoard(created.id()))).items == boardToWire(moved).items);
         QVERIFY(saved.updatedAt() >= created.updatedAt());
 
         auto other = CanonicalBoardRepository::make(libraryId);

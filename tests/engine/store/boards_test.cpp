@@ -29,7 +29,14 @@ protected:
     EngineBoard create(const std::string &title) { return call<EngineBoard>(kCreateBoard, libId(), title); }
     std::optional<EngineBoard> get(const std::string &id) { return call<std::optional<EngineBoard>>(kGetBoard, libId(), id); }
     Boards list() { return call<Boards>(kListBoards, libId()); }
-    EngineBoard save(const EngineBoard &b) { return call<EngineBoard>(kSaveBoard, libId(), b); }
+    // A save as the client reads it: the answer carries no items, the stored ones being those sent.
+    EngineBoard save(const EngineBoard &b)
+    {
+        EngineBoard saved = call<EngineBoard>(kSaveBoard, libId(), b);
+        EXPECT_TRUE(saved.items.empty()) << "a save's answer carries its items";
+        saved.items = b.items;
+        return saved;
+    }
     std::vector<std::string> listedIds()
     {
         std::vector<std::string> out;
@@ -213,7 +220,8 @@ TEST_F(BoardsTest, ABoardThatCannotBeStoredIsRefusedWhole)
     // An asset id is not checked: a deleted asset stays on the board, shown as unavailable.
     EngineBoard dangling = board;
     dangling.items.push_back(item("i2", "deleted-asset"));
-    EXPECT_EQ(save(dangling).items.back().assetId, "deleted-asset");
+    save(dangling);
+    EXPECT_EQ(get(board.id)->items.back().assetId, "deleted-asset");
 }
 
 TEST_F(BoardsTest, TheTitleLivesOnTheItem)

@@ -185,5 +185,6 @@ QCoro::Task<Board> CanonicalBoardRepository::saveBoard(Board board)
     co_await ready();
     auto call = self->m_calls.saveBoard(self->m_libraryId, boardToWire(board));
     const EngineBoard saved = co_await call;
-    co_return boardFromWire(saved);
+    // The engine answers without the items: those stored are the ones sent.
+    co_return boardFromWire(saved).withItems(board.items());
 }
