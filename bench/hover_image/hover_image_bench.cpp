@@ -120,13 +120,15 @@ public:
         deps.markOpened = [](const QString &) {};
         overlay->setDependencies(std::move(deps));
 
-        // From the box's opening (the trigger's own delay before it is not the box's).
+        // From the pointer entering the trigger, which opens the box in the same delivery: the
+        // box's own making is part of its figure (a handler on its opening would run after it).
         QElapsedTimer elapsed;
-        QObject::connect(overlay, &HoverImageOverlayState::openChanged, overlay, [&elapsed, overlay] {
-            if (overlay->isOpen() && !elapsed.isValid())
-                elapsed.start();
-        });
+        elapsed.start();
         QTest::mouseMove(window, centreOf(trigger));
+        if (!overlay->isOpen()) {
+            std::printf("%s: the box did not open\n", qPrintable(label));
+            return;
+        }
         QQuickItem *shown = nullptr;
         const bool ready = waitFor([&] {
             shown = childNamed(window->contentItem(), QStringLiteral("hoverImageOverlayPicture"));
@@ -137,7 +139,7 @@ public:
             return;
         }
         nextFrame(window);
-        const double box = elapsed.isValid() ? elapsed.nsecsElapsed() / 1e6 : 0;
+        const double box = elapsed.nsecsElapsed() / 1e6;
         const QSize at = (QSizeF(shown->width(), shown->height()) * window->effectiveDevicePixelRatio()).toSize();
 
         QElapsedTimer bareTimer;
@@ -161,7 +163,7 @@ public:
 
         QQuickItem *plain = m_stage.place(QByteArray("Image { width: ") +
                                           QByteArray::number(shown->width()) + "; height: " + QByteArray::number(shown->height()) +
-                                          "; fillMode: Image.PreserveAspectFit; asynchronous: true; smooth: true; mipmap: true; source: \"" +
+                                          "; fillMode: Image.PreserveAspectFit; asynchronous: true; smooth: true; source: \"" +
                                           QUrl::fromLocalFile(path).toEncoded() + "\"; sourceSize.width: " + QByteArray::number(at.width()) +
                                           "; sourceSize.height: " + QByteArray::number(at.height()) +
                                           "; transform: Scale { id: s; objectName: \"scale\"; origin.x: width / 2; origin.y: height / 2 } }");

@@ -44,6 +44,54 @@ QString writePicture(const QString &path)
     return path;
 }
 
+// The sizes an Image is loaded at, from its first load on: each change of its requested size
+// once it loads is another decode.
+class LoadSizes : public QObject {
+    Q_OBJECT
+public:
+    explicit LoadSizes(QQuickItem *image) : QObject(image), m_image(image)
+    {
+        connect(image, SIGNAL(statusChanged(QQuickImageBase::Status)), this, SLOT(seen()));
+        connect(image, SIGNAL(sourceSizeChanged()), this, SLOT(seen()));
+    }
+    QList<QSize> sizes;
+
+private slots:
+    void seen()
+    {
+        const QSize size = m_image->property("sourceSize").toSize();
+        if (m_image->property("status").toInt() != 0 && (sizes.isEmpty() || sizes.last() != size)) // not Image.Null
+            sizes.append(size);
+    }
+
+private:
+    QQuickItem *m_image;
+};
+
+// Calls `added` with each object given `parent` as its parent, as it is given it.
+class ChildWatch : public QObject {
+public:
+    ChildWatch(QObject *parent, std::function<void(QObject *)> added) : m_parent(parent), m_added(std::move(added))
+    {
+        parent->installEventFilter(this);
+    }
+    ~ChildWatch() override
+    {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_parent && event->type() == QEvent::ChildAdded)
+            m_added(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_parent;
+    std::function<void(QObject *)> m_added;
+};
+
 } // namespace
 
 class HoverOverlayViewsTest : public QObject {
@@ -235,6 +283,35 @@ private slots:
         QTRY_VERIFY(!controller);
         QVERIFY(!m_scope->findChild<QObject *>(QStringLiteral("presentationView")));
         m_stage.window()->setVisibility(QWindow::Windowed);
+    }
+
+    // The box's picture is asked for once, at the size the box shows it: a first load started
+    // before the box had its size would decode the whole original, then decode it again.
+    void theBoxDecodesItsPictureOnceAtTheSizeItShows()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        // The box's content is put in the window's content (the stage's parent) before it
+        // completes, and its picture starts loading as it completes: watched from the moment it is
+        // put there.
+        QPointer<LoadSizes> loads;
+        ChildWatch watch(m_stage.stage()->parentItem(), [&](QObject *child) {
+            if (QQuickItem *picture = childNamed(child, QStringLiteral("hoverImageOverlayPicture")); picture && !loads)
+                loads = new LoadSizes(picture);
+        });
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
+        QVERIFY(overlay);
+        QVERIFY(loads);
+        QQuickItem *picture = childNamed(m_stage.window()->contentItem(), QStringLiteral("hoverImageOverlayPicture"));
+        const QSizeF shown = QSizeF(picture->width(), picture->height()) * m_stage.window()->effectiveDevicePixelRatio();
+        QVERIFY(shown.width() > 500 && shown.width() < 1500);
+        QCOMPARE(loads->sizes.size(), 1);
+        const QSize asked = loads->sizes.first();
+        QVERIFY2(std::abs(asked.width() - shown.width()) <= 1 && std::abs(asked.height() - shown.height()) <= 1,
+                 qPrintable(QStringLiteral("asked %1x%2 for %3x%4").arg(asked.width()).arg(asked.height()).arg(shown.width()).arg(shown.height())));
+        // What it holds is the picture at that size, not the original (1500 x 1000).
+        QVERIFY(picture->implicitWidth() <= asked.width() + 2 && picture->implicitHeight() <= asked.height() + 2);
+        overlay->close();
     }
 
     void theContentPanelModeKeepsToTheCentrePane()

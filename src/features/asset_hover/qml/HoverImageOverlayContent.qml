@@ -14,7 +14,11 @@ Item {
     property HoverImageOverlayState overlay: null
     property GridCellActions actions: null
 
-    anchors.fill: parent
+    // Sizes down to the picture are bindings, not anchors: anchors settle only as each item
+    // completes, parents after their children, so the picture would start its decode at no size
+    // (the whole original) and decode again once the box had its size.
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
     z: 1000
 
     // Reads the anchor, so the box moves when the overlay is shown at another point.
@@ -87,8 +91,10 @@ Item {
 
         Item {
             id: viewport
-            anchors.fill: parent
-            anchors.margins: 2
+            x: 2
+            y: 2
+            width: boxItem.width - 4
+            height: boxItem.height - 4
             clip: true
 
             Item {
@@ -102,7 +108,8 @@ Item {
 
                 AssetThumbnail {
                     id: fallback
-                    anchors.fill: parent
+                    width: zoomed.width
+                    height: zoomed.height
                     visible: !placeholder.visible && picture.status !== Image.Ready
                     previewSize: "small"
                     fillMode: content.overlay && !content.overlay.hasPrimary ? Image.PreserveAspectCrop : Image.PreserveAspectFit
@@ -110,7 +117,8 @@ Item {
                 }
                 Image {
                     id: placeholder
-                    anchors.fill: parent
+                    width: zoomed.width
+                    height: zoomed.height
                     visible: status === Image.Ready && picture.status !== Image.Ready
                     source: content.overlay ? content.overlay.placeholderSource : ""
                     fillMode: Image.PreserveAspectFit
@@ -122,13 +130,14 @@ Item {
                 Image {
                     id: picture
                     objectName: "hoverImageOverlayPicture"
-                    anchors.fill: parent
+                    width: zoomed.width
+                    height: zoomed.height
                     source: content.overlay ? content.overlay.primarySource : ""
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     smooth: true
-                    mipmap: true
-                    // Decoded at the box's size on this screen: a large original is not held whole.
+                    // Decoded at the box's size on this screen: a large original is not held
+                    // whole. The zoom only enlarges it, so it needs no mipmaps to be made on upload.
                     sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
                     sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                 }
