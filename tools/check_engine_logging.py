@@ -15,19 +15,26 @@ RAW = re.compile(r'\b(?:f?printf|fputs|fwrite|perror)\s*\([^;]*\bstderr\b|\bperr
 LOGGER = os.path.join('core', 'log.h')
 
 
-def main(root):
+def matching_lines(root, pattern, skip=()):
+    """Each line of a C++ source under `root` (outside its comment) that `pattern` finds, as
+    "path:line: text"; `skip` names files by their path under `root`."""
     found = []
-    for folder, _, files in os.walk(root):
-        for name in files:
+    for folder, _, files in sorted(os.walk(root)):
+        for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
                 continue
             path = os.path.join(folder, name)
-            if os.path.relpath(path, root) == LOGGER:
+            if os.path.relpath(path, root) in skip:
                 continue
             with open(path, encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
-                    if RAW.search(line.split('//', 1)[0]):
+                    if pattern.search(line.split('//', 1)[0]):
                         found.append(f'{path}:{number}: {line.strip()}')
+    return found
+
+
+def main(root):
+    found = matching_lines(root, RAW, {LOGGER})
     for line in found:
         print(line)
     if found:

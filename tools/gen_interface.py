@@ -891,6 +891,14 @@ def gen_engine_dispatch(idl, s, content_hash):
          '    reg(slots);',
          '    ((static_cast<Groups &>(handlers) = static_cast<Groups &>(slots)), ...);',
          '}',
+         '// The same for a register function that is handed what its handlers serve (the application state).',
+         'template<class Context, class... Groups>',
+         'void registerInto(Handlers &handlers, Context &context, void (*reg)(ModuleHandlers<Groups...> &, Context &))',
+         '{',
+         '    ModuleHandlers<Groups...> slots{static_cast<Groups &>(handlers)...};',
+         '    reg(slots, context);',
+         '    ((static_cast<Groups &>(handlers) = static_cast<Groups &>(slots)), ...);',
+         '}',
          '// A register function that still takes the whole table.',
          'inline void registerInto(Handlers &handlers, void (*reg)(Handlers &)) { reg(handlers); }']
     h.append('')

@@ -1,4 +1,5 @@
 #include "abi/runtime.h"
+#include "core/app_state.h"
 
 #include "abi/modules.h"
 #include "core/failure.h"
@@ -26,7 +27,7 @@ Runtime &Runtime::instance()
 
 Runtime::Runtime()
 {
-    registerModules(m_handlers);
+    registerModules(m_handlers, AppState::instance());
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i)
         m_calls.threads.emplace_back([this] { workerLoop(m_calls); });
@@ -259,7 +260,7 @@ void Runtime::callAsync(int32_t id, int64_t replyPort, uint8_t *args, size_t len
 void Runtime::shutdown()
 {
     std::call_once(m_shutdownOnce, [this] {
-        shutdownModules();
+        shutdownModules(AppState::instance());
         // Calls first: one still running may be waiting on background jobs, which finish
         // what is queued before they end.
         stop(m_calls);

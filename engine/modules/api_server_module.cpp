@@ -36,9 +36,9 @@ std::string trimmed(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-void claimOpenLibrary()
+void claimOpenLibrary(AppState &app)
 {
-    auto lib = AppState::instance().libraryOrNull();
+    auto lib = app.libraryOrNull();
     if (!lib)
         return;
     try {
@@ -62,7 +62,7 @@ std::optional<std::string> takeRequestedLibraryId()
     return id;
 }
 
-void finishRuntimeShutdown()
+void finishRuntimeShutdown(AppState &app)
 {
     std::lock_guard lock(g_finishMutex);
     if (g_finished)
@@ -75,12 +75,12 @@ void finishRuntimeShutdown()
     // next start opens: the window still on screen at the end decides.
     try {
         if (!WindowRegistry::instance().anotherWindowHoldsALibrary())
-            AppState::instance().rememberCurrentAsLast();
+            app.rememberCurrentAsLast();
     } catch (const std::exception &e) {
         logWarning(lcApiServer, "cannot record the last library: ", e.what());
     }
     WindowRegistry::instance().releaseAll();
-    if (auto lib = AppState::instance().libraryOrNull()) {
+    if (auto lib = app.libraryOrNull()) {
         try {
             lib->db().checkpoint();
         } catch (const std::exception &e) {
@@ -88,7 +88,7 @@ void finishRuntimeShutdown()
             logWarning(lcApiServer, "checkpoint at shutdown: ", e.what());
         }
     }
-    AppState::instance().closeLibrary();
+    app.closeLibrary();
     g_finished = true;
 }
 
@@ -104,11 +104,11 @@ void shutdownApiServerModule()
     }
 }
 
-void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
+void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h, AppState &app)
 {
     // The phones' server serves the open library only, and only while its access is on; the
     // pairing streams of the library before end with it.
-    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+    app.onLibraryChanged([](const std::shared_ptr<Library> &lib) {
         endPairingStreams();
         syncMobileAccess(lib);
     });
@@ -150,33 +150,33 @@ void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
         cancelRunningImports();
         return true;
     };
-    h.finishProcessRuntimeShutdown = [] { finishRuntimeShutdown(); };
+    h.finishProcessRuntimeShutdown = [&app] { finishRuntimeShutdown(app); };
 
     // Whichever call opens a library, this process then owns it. The init module registered
     // these first; ownership is added around them here.
     if (auto base = h.initApp) {
-        h.initApp = [base] {
+        h.initApp = [base, &app] {
             if (auto id = takeRequestedLibraryId(); id && !id->empty()) {
                 const auto path = findKnownLibraryPath(*id);
                 if (!path)
                     throw Failure("LibraryNotFound: no known library has the id " + *id, EngineErrorCode::libraryNotFound);
-                AppState::instance().loadLibrary(*path);
+                app.loadLibrary(*path);
             } else {
                 base();
             }
-            claimOpenLibrary();
+            claimOpenLibrary(app);
         };
     }
     if (auto base = h.loadLibrary) {
-        h.loadLibrary = [base](std::string path) {
+        h.loadLibrary = [base, &app](std::string path) {
             base(std::move(path));
-            claimOpenLibrary();
+            claimOpenLibrary(app);
         };
     }
     if (auto base = h.createLibrary) {
-        h.createLibrary = [base](std::string parent, std::string name) {
+        h.createLibrary = [base, &app](std::string parent, std::string name) {
             auto path = base(std::move(parent), std::move(name));
-            claimOpenLibrary();
+            claimOpenLibrary(app);
             return path;
         };
     }

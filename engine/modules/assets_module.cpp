@@ -15,9 +15,9 @@
 
 namespace qe {
 
-void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h)
+void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
 
     // assets/read
     h.getAllAssets = [lib] { return allAssets(*lib()); };

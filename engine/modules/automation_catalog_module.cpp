@@ -5,11 +5,11 @@
 
 namespace qe {
 
-void registerAutomationCatalogModule(ModuleHandlers<AutomationCatalogHandlers> &h)
+void registerAutomationCatalogModule(ModuleHandlers<AutomationCatalogHandlers> &h, AppState &app)
 {
     using namespace automation;
     // The folder checks read the open library; without one they are left out.
-    auto lib = [] { return AppState::instance().libraryOrNull(); };
+    auto lib = [&app] { return app.libraryOrNull(); };
     h.listAutomationActionDescriptors = [] { return actionDescriptors(); };
     h.listAutomationTriggerDescriptors = [] { return triggerDescriptors(); };
     h.projectAutomationAction = [](RuleAction a) { return projectAction(a); };

@@ -39,9 +39,9 @@ AutomationScheduledFireSummary fireSummary(const AutomationFire &f, const std::o
 }
 } // namespace
 
-void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h)
+void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
     h.getAutomationRules = [lib] { return automationRules(*lib()); };
     h.createAutomationRule = [lib](AutomationRule rule) { createAutomationRuleRow(*lib(), rule); };
     h.updateAutomationRule = [lib](AutomationRule rule) { updateAutomationRuleRow(*lib(), rule); };

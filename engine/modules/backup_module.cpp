@@ -18,9 +18,9 @@
 namespace qe {
 
 namespace {
-std::shared_ptr<Library> openLibrary()
+std::shared_ptr<Library> openLibrary(AppState &app)
 {
-    auto lib = AppState::instance().libraryOrNull();
+    auto lib = app.libraryOrNull();
     if (!lib)
         throw Failure("No library is open");
     return lib;
@@ -32,15 +32,15 @@ void shutdownBackupModule()
     backup::AutoBackup::instance().stop();
 }
 
-void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
+void registerBackupModule(ModuleHandlers<BackupHandlers> &h, AppState &app)
 {
-    h.listRecoveryPoints = [] { return backup::listRecoveryPoints(*openLibrary()); };
-    h.createBackup = [](std::string label, std::optional<std::string> description) {
-        return backup::createRecoveryPoint(*openLibrary(), label, description);
+    h.listRecoveryPoints = [&app] { return backup::listRecoveryPoints(*openLibrary(app)); };
+    h.createBackup = [&app](std::string label, std::optional<std::string> description) {
+        return backup::createRecoveryPoint(*openLibrary(app), label, description);
     };
-    h.deleteBackup = [](std::string id) { backup::deleteRecoveryPoint(*openLibrary(), id); };
-    h.restoreBackup = [](std::string id) {
-        const auto lib = openLibrary();
+    h.deleteBackup = [&app](std::string id) { backup::deleteRecoveryPoint(*openLibrary(app), id); };
+    h.restoreBackup = [&app](std::string id) {
+        const auto lib = openLibrary(app);
         // Older rows may name a file as it was before a later encryption run changed it.
         markEncryptionUnsettled(*lib);
         // The phones paired now stay as they are: a phone revoked since the point was made must
@@ -48,8 +48,8 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
         const auto devices = listMobileDevices(*lib);
         backup::restoreRecoveryPoint(*lib, id);
         // A fresh open, so every module and every later call starts from the restored data.
-        AppState::instance().loadLibrary(lib->path());
-        const auto reopened = AppState::instance().library();
+        app.loadLibrary(lib->path());
+        const auto reopened = app.library();
         replaceMobileDevices(*reopened, devices);
         // The restored rows describe the files of their day: each missing flag follows what is
         // on disk now.
@@ -62,13 +62,13 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
         reopened->changes().recordMany();
         return orphans;
     };
-    h.getBackupAutoInterval = [] { return backup::autoInterval(*openLibrary()); };
-    h.setBackupAutoInterval = [](std::string interval) {
-        backup::setAutoInterval(*openLibrary(), interval);
+    h.getBackupAutoInterval = [&app] { return backup::autoInterval(*openLibrary(app)); };
+    h.setBackupAutoInterval = [&app](std::string interval) {
+        backup::setAutoInterval(*openLibrary(app), interval);
         backup::AutoBackup::instance().wake();
     };
 
-    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+    app.onLibraryChanged([](const std::shared_ptr<Library> &lib) {
         if (lib) {
             try {
                 backup::cleanUpLeftovers(*lib);

@@ -8,29 +8,29 @@
 namespace qe {
 
 namespace {
-std::shared_ptr<Library> openLibrary(const std::string &libraryId)
+std::shared_ptr<Library> openLibrary(AppState &app, const std::string &libraryId)
 {
-    auto lib = AppState::instance().library();
+    auto lib = app.library();
     if (lib->id() != libraryId)
         throw Failure("Not the open library: " + libraryId);
     return lib;
 }
 } // namespace
 
-void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h)
+void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h, AppState &app)
 {
     // Another library, or this one restored or copied, may hold other items at a revision seen.
-    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &) { forgetSavedBoardItems(); });
-    h.createBoard = [](const std::string &libraryId, const std::string &title) {
-        return createBoard(*openLibrary(libraryId), title);
+    app.onLibraryChanged([](const std::shared_ptr<Library> &) { forgetSavedBoardItems(); });
+    h.createBoard = [&app](const std::string &libraryId, const std::string &title) {
+        return createBoard(*openLibrary(app, libraryId), title);
     };
-    h.getBoard = [](const std::string &libraryId, const std::string &boardId) {
-        return findBoard(*openLibrary(libraryId), boardId);
+    h.getBoard = [&app](const std::string &libraryId, const std::string &boardId) {
+        return findBoard(*openLibrary(app, libraryId), boardId);
     };
-    h.listBoards = [](const std::string &libraryId) { return listBoards(*openLibrary(libraryId)); };
-    h.migrateLegacyBoards = [](const std::string &libraryId) { migrateLegacyBoards(*openLibrary(libraryId)); };
-    h.saveBoard = [](const std::string &libraryId, const EngineBoard &board) {
-        return saveBoard(*openLibrary(libraryId), board);
+    h.listBoards = [&app](const std::string &libraryId) { return listBoards(*openLibrary(app, libraryId)); };
+    h.migrateLegacyBoards = [&app](const std::string &libraryId) { migrateLegacyBoards(*openLibrary(app, libraryId)); };
+    h.saveBoard = [&app](const std::string &libraryId, const EngineBoard &board) {
+        return saveBoard(*openLibrary(app, libraryId), board);
     };
 }
 

@@ -19,15 +19,15 @@ Asset requireAssetForColors(Library &lib, const std::string &assetId)
 }
 } // namespace
 
-void registerColorsModule(ModuleHandlers<ColorsHandlers> &h)
+void registerColorsModule(ModuleHandlers<ColorsHandlers> &h, AppState &app)
 {
-    h.getAssetColors = [](std::string assetId) {
-        auto lib = AppState::instance().library();
+    h.getAssetColors = [&app](std::string assetId) {
+        auto lib = app.library();
         requireAssetForColors(*lib, assetId);
         return assetPalette(*lib, assetId);
     };
-    h.regenerateAssetColors = [](std::string assetId) {
-        auto lib = AppState::instance().library();
+    h.regenerateAssetColors = [&app](std::string assetId) {
+        auto lib = app.library();
         Asset asset = requireAssetForColors(*lib, assetId);
         // The palette describes the asset itself, not a custom thumbnail chosen for it.
         asset.customThumbnailPath.reset();

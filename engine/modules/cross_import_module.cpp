@@ -164,10 +164,10 @@ bool needsSanitising(const std::string &name)
     return false;
 }
 
-CrossImportReport copyFromSource(const std::string &dbPathText, const std::string &assetsDirText,
+CrossImportReport copyFromSource(AppState &app, const std::string &dbPathText, const std::string &assetsDirText,
                                  const std::optional<std::vector<std::string>> &onlyIds)
 {
-    auto libPtr = AppState::instance().library();
+    auto libPtr = app.library();
     Library &lib = *libPtr;
     const fs::path dbPath(dbPathText);
     const fs::path assetsDir(assetsDirText);
@@ -319,21 +319,21 @@ CrossImportReport copyFromSource(const std::string &dbPathText, const std::strin
 
 } // namespace
 
-void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h)
+void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h, AppState &app)
 {
-    h.getSourceAssets = [](std::string sourceDbPath) {
-        if (auto lib = AppState::instance().libraryOrNull())
+    h.getSourceAssets = [&app](std::string sourceDbPath) {
+        if (auto lib = app.libraryOrNull())
             refuseOpenLibrary(*lib, sourceDbPath, {});
         std::vector<Asset> out;
         for (auto &a : readSourceLibrary(sourceDbPath).assets)
             out.push_back(std::move(a.record));
         return out;
     };
-    h.crossLibraryImport = [](std::string sourceDbPath, std::string sourceAssetsDir, std::vector<std::string> assetIds) {
-        return copyFromSource(sourceDbPath, sourceAssetsDir, std::move(assetIds));
+    h.crossLibraryImport = [&app](std::string sourceDbPath, std::string sourceAssetsDir, std::vector<std::string> assetIds) {
+        return copyFromSource(app, sourceDbPath, sourceAssetsDir, std::move(assetIds));
     };
-    h.mergeLibrary = [](std::string sourceDbPath, std::string sourceAssetsDir) {
-        return copyFromSource(sourceDbPath, sourceAssetsDir, std::nullopt);
+    h.mergeLibrary = [&app](std::string sourceDbPath, std::string sourceAssetsDir) {
+        return copyFromSource(app, sourceDbPath, sourceAssetsDir, std::nullopt);
     };
 }
 

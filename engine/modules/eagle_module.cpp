@@ -4,8 +4,9 @@
 #include "store/asset_store.h"
 
 namespace qe {
+class AppState;
 
-void registerEagleModule(ModuleHandlers<EagleHandlers> &h)
+void registerEagleModule(ModuleHandlers<EagleHandlers> &h, AppState &)
 {
     h.generateEagleQimport = [](std::string libraryPath, std::string manifestPath) {
         convertEagleLibrary(pathFromText(libraryPath), pathFromText(manifestPath));

@@ -5,9 +5,9 @@
 
 namespace qe {
 
-void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h)
+void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
     h.encryptFolderAssets = [lib](std::string folderId, std::string password, std::string level) {
         return encryptFolderAssets(*lib(), folderId, password, level);
     };

@@ -9,10 +9,10 @@
 
 namespace qe {
 
-void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h)
+void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h, AppState &app)
 {
-    h.exportFolderToDisk = [](std::string folderId, std::string destinationPath) {
-        exportFolderToDisk(*AppState::instance().library(), folderId, pathFromText(destinationPath));
+    h.exportFolderToDisk = [&app](std::string folderId, std::string destinationPath) {
+        exportFolderToDisk(*app.library(), folderId, pathFromText(destinationPath));
     };
     h.prepareExportConversion = [](std::string requestJson) { return prepareExportConversion(requestJson); };
     h.startExportConversion = [](std::string planId, bool allowExcluded) { return startExportConversion(planId, allowExcluded); };

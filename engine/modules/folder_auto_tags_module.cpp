@@ -5,9 +5,9 @@
 
 namespace qe {
 
-void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h)
+void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
     h.getFolderAutoTags = [lib](std::string id) { return folderAutoTags(*lib(), id); };
     h.getInheritedAutoTags = [lib](std::string id) { return inheritedAutoTags(*lib(), id); };
     h.setFolderAutoTags = [lib](std::string id, std::vector<std::string> tagIds) { setFolderAutoTags(*lib(), id, tagIds); };

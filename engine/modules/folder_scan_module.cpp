@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace qe {
 
-FolderScan scanFolderForImportableFiles(const std::string &folderPath)
+FolderScan scanFolderForImportableFiles(AppState &app, const std::string &folderPath)
 {
     if (folderPath.empty() || !fs::path(folderPath).is_absolute())
         throw Failure("The folder path must be absolute: " + folderPath);
@@ -20,7 +20,7 @@ FolderScan scanFolderForImportableFiles(const std::string &folderPath)
     const fs::path root = fs::canonical(pathFromText(folderPath), ec);
     if (ec || !fs::is_directory(root, ec))
         throw Failure("Folder not found: " + folderPath);
-    const auto lib = AppState::instance().libraryOrNull();
+    const auto lib = app.libraryOrNull();
     FolderScan scan;
     // Symbolic links to folders are not followed, so a link loop cannot make the walk endless.
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
@@ -48,9 +48,9 @@ FolderScan scanFolderForImportableFiles(const std::string &folderPath)
     return scan;
 }
 
-void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h)
+void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h, AppState &app)
 {
-    h.scanFolderForAssets = [](std::string folderPath) { return scanFolderForImportableFiles(folderPath); };
+    h.scanFolderForAssets = [&app](std::string folderPath) { return scanFolderForImportableFiles(app, folderPath); };
 }
 
 } // namespace qe

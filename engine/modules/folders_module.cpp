@@ -8,9 +8,9 @@
 
 namespace qe {
 
-void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
+void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
 
     h.getFolderTree = [lib] { return folderTree(*lib()); };
     h.getFolderAssetCounts = [lib] { return folderAssetCounts(*lib()); };
@@ -76,7 +76,7 @@ void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
 
     // An unlock lasts only while its library stays open: closing, switching or reopening
     // (a restore) locks every folder again.
-    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &) { FolderSessions::instance().clear(); });
+    app.onLibraryChanged([](const std::shared_ptr<Library> &) { FolderSessions::instance().clear(); });
 }
 
 } // namespace qe

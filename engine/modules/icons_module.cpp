@@ -25,9 +25,9 @@ bool looksLikeSvg(const fs::path &file)
 }
 } // namespace
 
-std::string importCustomIconFile(const std::string &imagePath)
+std::string importCustomIconFile(AppState &app, const std::string &imagePath)
 {
-    auto lib = AppState::instance().libraryOrNull();
+    auto lib = app.libraryOrNull();
     if (!lib)
         throw Failure("FileSystem not initialized: no library is open", EngineErrorCode::libraryNotReady);
     if (imagePath.empty() || !fs::path(imagePath).is_absolute())
@@ -54,9 +54,9 @@ std::string importCustomIconFile(const std::string &imagePath)
     return "assets/icons/" + name;
 }
 
-void registerIconsModule(ModuleHandlers<IconsHandlers> &h)
+void registerIconsModule(ModuleHandlers<IconsHandlers> &h, AppState &app)
 {
-    h.importCustomIcon = [](std::string imagePath) { return importCustomIconFile(imagePath); };
+    h.importCustomIcon = [&app](std::string imagePath) { return importCustomIconFile(app, imagePath); };
 }
 
 } // namespace qe

@@ -9,9 +9,9 @@
 namespace qe {
 
 namespace {
-std::shared_ptr<Library> openLibraryForImport()
+std::shared_ptr<Library> openLibraryForImport(AppState &app)
 {
-    auto lib = AppState::instance().libraryOrNull();
+    auto lib = app.libraryOrNull();
     if (!lib)
         throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
     return lib;
@@ -40,33 +40,33 @@ ImportEmitter streamTo(const StreamSink &sink)
 }
 } // namespace
 
-void registerImportModule(ModuleHandlers<ImportHandlers> &h)
+void registerImportModule(ModuleHandlers<ImportHandlers> &h, AppState &app)
 {
-    h.importAssetsStream = [](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
+    h.importAssetsStream = [&app](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
                               std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
         ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
-        auto lib = openLibraryForImport();
+        auto lib = openLibraryForImport(app);
         return afterImport(lib, runImport(lib, request, streamTo(sink)));
     };
-    h.importAssets = [](std::vector<std::string> paths, std::optional<std::string> folderId,
+    h.importAssets = [&app](std::vector<std::string> paths, std::optional<std::string> folderId,
                         std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
         ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
-        auto lib = openLibraryForImport();
+        auto lib = openLibraryForImport(app);
         return afterImport(lib, runImport(lib, request, {}));
     };
-    h.relinkAssetStream = [](StreamSink sink, std::string assetId, std::string newPath) {
-        relinkAsset(openLibraryForImport(), assetId, newPath, streamTo(sink));
+    h.relinkAssetStream = [&app](StreamSink sink, std::string assetId, std::string newPath) {
+        relinkAsset(openLibraryForImport(app), assetId, newPath, streamTo(sink));
     };
     h.cancelCurrentImport = [] { cancelRunningImports(); };
-    h.getLibraryPath = [] {
-        auto lib = AppState::instance().libraryOrNull();
+    h.getLibraryPath = [&app] {
+        auto lib = app.libraryOrNull();
         if (!lib)
             throw Failure("FileSystem not initialized: no library is open", EngineErrorCode::libraryNotReady);
         return lib->path();
     };
 
     // What an import interrupted by a crash left in the library goes when the library opens.
-    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+    app.onLibraryChanged([](const std::shared_ptr<Library> &lib) {
         if (!lib)
             return;
         const auto opened = std::filesystem::file_time_type::clock::now();

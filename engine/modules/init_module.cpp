@@ -5,9 +5,8 @@
 
 namespace qe {
 
-void registerInitModule(ModuleHandlers<InitHandlers> &h)
+void registerInitModule(ModuleHandlers<InitHandlers> &h, AppState &app)
 {
-    auto &app = AppState::instance();
     h.setupAppDataDir = [&app](std::string dir) { app.setAppDataDir(dir); };
     h.initApp = [&app] { app.initApp(); };
     h.loadLibrary = [&app](std::string path) { app.loadLibrary(path); };

@@ -5,81 +5,81 @@
 
 namespace qe {
 
-void registerInitModule(ModuleHandlers<InitHandlers> &h);
-void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h);
-void registerImportModule(ModuleHandlers<ImportHandlers> &h);
-void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h);
-void registerIconsModule(ModuleHandlers<IconsHandlers> &h);
-void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h);
-void registerColorsModule(ModuleHandlers<ColorsHandlers> &h);
-void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h);
-void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h);
-void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h);
-void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h);
-void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
-void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h);
-void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
-void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h);
-void registerAutomationCatalogModule(ModuleHandlers<AutomationCatalogHandlers> &h);
-void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
-void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
-void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
-void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h);
+void registerInitModule(ModuleHandlers<InitHandlers> &h, AppState &app);
+void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h, AppState &app);
+void registerImportModule(ModuleHandlers<ImportHandlers> &h, AppState &app);
+void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h, AppState &app);
+void registerIconsModule(ModuleHandlers<IconsHandlers> &h, AppState &app);
+void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h, AppState &app);
+void registerColorsModule(ModuleHandlers<ColorsHandlers> &h, AppState &app);
+void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h, AppState &app);
+void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h, AppState &app);
+void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h, AppState &app);
+void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h, AppState &app);
+void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h, AppState &app);
+void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h, AppState &app);
+void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h, AppState &app);
+void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h, AppState &app);
+void registerAutomationCatalogModule(ModuleHandlers<AutomationCatalogHandlers> &h, AppState &app);
+void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h, AppState &app);
+void registerBackupModule(ModuleHandlers<BackupHandlers> &h, AppState &app);
+void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h, AppState &app);
+void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h, AppState &app);
 void registerSemanticRecordsModule(
     ModuleHandlers<SemanticMediaAggregatesHandlers, SemanticMediaEventsHandlers, SemanticMediaLandmarksHandlers,
-                   SemanticMediaScopedTagAssignmentsHandlers, SemanticMediaSignalsHandlers> &h);
+                   SemanticMediaScopedTagAssignmentsHandlers, SemanticMediaSignalsHandlers> &h, AppState &app);
 // Packs
-void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h);
+void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h, AppState &app);
 // Manifests
-void registerQimportModule(ModuleHandlers<QimportHandlers> &h);
+void registerQimportModule(ModuleHandlers<QimportHandlers> &h, AppState &app);
 // Other applications' libraries
-void registerEagleModule(ModuleHandlers<EagleHandlers> &h);
+void registerEagleModule(ModuleHandlers<EagleHandlers> &h, AppState &app);
 // Exports to disk
-void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h);
+void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h, AppState &app);
 // Boards
-void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h);
+void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h, AppState &app);
 // Local plug-ins
-void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers> &h);
+void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers> &h, AppState &app);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
-void registerModules(Handlers &h)
+void registerModules(Handlers &h, AppState &app)
 {
-    registerInto(h, registerInitModule);
-    registerInto(h, registerApiServerModule);
-    registerInto(h, registerImportModule);
-    registerInto(h, registerFolderScanModule);
-    registerInto(h, registerIconsModule);
-    registerInto(h, registerThumbnailOpsModule);
-    registerInto(h, registerColorsModule);
-    registerInto(h, registerSettingsModule);
-    registerInto(h, registerEncryptionModule);
-    registerInto(h, registerAssetsModule);
-    registerInto(h, registerTagsModule);
-    registerInto(h, registerFoldersModule);
-    registerInto(h, registerFolderAutoTagsModule);
-    registerInto(h, registerSmartFoldersModule);
-    registerInto(h, registerAutomationsModule);
-    registerInto(h, registerAutomationCatalogModule);
-    registerInto(h, registerVerificationModule);
-    registerInto(h, registerBackupModule);
-    registerInto(h, registerCrossImportModule);
-    registerInto(h, registerSemanticMediaModule);
-    registerInto(h, registerSemanticRecordsModule);
-    registerInto(h, registerPackModule);
-    registerInto(h, registerQimportModule);
-    registerInto(h, registerEagleModule);
-    registerInto(h, registerExportModule);
-    registerInto(h, registerBoardsModule);
-    registerInto(h, registerPluginsModule);
+    registerInto(h, app, registerInitModule);
+    registerInto(h, app, registerApiServerModule);
+    registerInto(h, app, registerImportModule);
+    registerInto(h, app, registerFolderScanModule);
+    registerInto(h, app, registerIconsModule);
+    registerInto(h, app, registerThumbnailOpsModule);
+    registerInto(h, app, registerColorsModule);
+    registerInto(h, app, registerSettingsModule);
+    registerInto(h, app, registerEncryptionModule);
+    registerInto(h, app, registerAssetsModule);
+    registerInto(h, app, registerTagsModule);
+    registerInto(h, app, registerFoldersModule);
+    registerInto(h, app, registerFolderAutoTagsModule);
+    registerInto(h, app, registerSmartFoldersModule);
+    registerInto(h, app, registerAutomationsModule);
+    registerInto(h, app, registerAutomationCatalogModule);
+    registerInto(h, app, registerVerificationModule);
+    registerInto(h, app, registerBackupModule);
+    registerInto(h, app, registerCrossImportModule);
+    registerInto(h, app, registerSemanticMediaModule);
+    registerInto(h, app, registerSemanticRecordsModule);
+    registerInto(h, app, registerPackModule);
+    registerInto(h, app, registerQimportModule);
+    registerInto(h, app, registerEagleModule);
+    registerInto(h, app, registerExportModule);
+    registerInto(h, app, registerBoardsModule);
+    registerInto(h, app, registerPluginsModule);
 }
 
-void shutdownModules()
+void shutdownModules(AppState &app)
 {
     shutdownApiServerModule();
     shutdownBackupModule();
     Events::instance().closeAll();
-    AppState::instance().closeLibrary();
+    app.closeLibrary();
 }
 
 } // namespace qe

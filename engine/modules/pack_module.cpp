@@ -11,28 +11,28 @@
 namespace qe {
 
 namespace {
-std::shared_ptr<Library> openLibrary()
+std::shared_ptr<Library> openLibrary(AppState &app)
 {
-    auto lib = AppState::instance().libraryOrNull();
+    auto lib = app.libraryOrNull();
     if (!lib)
         throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
     return lib;
 }
 } // namespace
 
-void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h)
+void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h, AppState &app)
 {
-    h.exportAsQuontaPack = [](std::vector<std::string> assetIds, std::string outputPath) {
+    h.exportAsQuontaPack = [&app](std::vector<std::string> assetIds, std::string outputPath) {
         PackSelection selection;
         if (!assetIds.empty())
             selection.assetIds = std::move(assetIds);
-        exportPack(*openLibrary(), selection, pathFromText(outputPath));
+        exportPack(*openLibrary(app), selection, pathFromText(outputPath));
     };
-    h.exportFolderAsQuontaPack = [](std::string folderId, std::string destinationPath) {
-        exportPack(*openLibrary(), PackSelection{std::nullopt, std::move(folderId)}, pathFromText(destinationPath));
+    h.exportFolderAsQuontaPack = [&app](std::string folderId, std::string destinationPath) {
+        exportPack(*openLibrary(app), PackSelection{std::nullopt, std::move(folderId)}, pathFromText(destinationPath));
     };
-    h.importQuontaPack = [](StreamSink sink, std::string packPath) {
-        return importPack(openLibrary(), pathFromText(packPath), [sink](const std::string &item) { sink.add(item); });
+    h.importQuontaPack = [&app](StreamSink sink, std::string packPath) {
+        return importPack(openLibrary(app), pathFromText(packPath), [sink](const std::string &item) { sink.add(item); });
     };
     h.resolvePackDuplicate = [](std::string requestId, std::string resolution, std::string selectedAssetId, bool mergeTags) {
         answerPackDuplicate(requestId, resolution, selectedAssetId, mergeTags);

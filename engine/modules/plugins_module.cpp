@@ -10,10 +10,10 @@
 
 namespace qe {
 
-void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers> &h)
+void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers> &h, AppState &app)
 {
     // The open library, or none: the device's packages are listed without one.
-    auto open = [] { return AppState::instance().libraryOrNull(); };
+    auto open = [&app] { return app.libraryOrNull(); };
     // A rule's health reads how its installed capabilities stand.
     automation::setCapabilityCheck([](Library &lib, const RuleAction_InvokeInstalledCapability &a) {
         const plugins::ResolvedCapability r =

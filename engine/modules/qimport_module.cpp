@@ -7,10 +7,10 @@
 
 namespace qe {
 
-void registerQimportModule(ModuleHandlers<QimportHandlers> &h)
+void registerQimportModule(ModuleHandlers<QimportHandlers> &h, AppState &app)
 {
-    h.importQimportFile = [](StreamSink sink, std::string path, std::string mode, bool folders, bool tags, bool assets) {
-        auto lib = AppState::instance().libraryOrNull();
+    h.importQimportFile = [&app](StreamSink sink, std::string path, std::string mode, bool folders, bool tags, bool assets) {
+        auto lib = app.libraryOrNull();
         if (!lib)
             throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
         if (mode != "managed" && mode != "referenced")

@@ -7,43 +7,43 @@
 
 namespace qe {
 
-void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h)
+void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h, AppState &app)
 {
-    h.getDerivedAssetBacking = [](std::string derivedAssetId) {
-        return findDerivedAssetBacking(*AppState::instance().library(), derivedAssetId);
+    h.getDerivedAssetBacking = [&app](std::string derivedAssetId) {
+        return findDerivedAssetBacking(*app.library(), derivedAssetId);
     };
-    h.reconcileDerivedAssetBacking = [](std::string derivedAssetId) {
-        return reconcileDerivedAssetBacking(*AppState::instance().library(), derivedAssetId);
+    h.reconcileDerivedAssetBacking = [&app](std::string derivedAssetId) {
+        return reconcileDerivedAssetBacking(*app.library(), derivedAssetId);
     };
-    h.createNamedRegion = [](NewSpatialSelection selection, std::string title, std::string clientKey,
+    h.createNamedRegion = [&app](NewSpatialSelection selection, std::string title, std::string clientKey,
                              std::optional<std::string> existingSelectionId) {
-        return createNamedRegion(*AppState::instance().library(), selection, title, clientKey, existingSelectionId);
+        return createNamedRegion(*app.library(), selection, title, clientKey, existingSelectionId);
     };
-    h.updateNamedRegion = [](std::string regionAssetId, std::string sourceAssetId, SpatialSelectionGeometry geometry,
+    h.updateNamedRegion = [&app](std::string regionAssetId, std::string sourceAssetId, SpatialSelectionGeometry geometry,
                              std::string title) {
-        return updateNamedRegion(*AppState::instance().library(), regionAssetId, sourceAssetId, geometry, title);
+        return updateNamedRegion(*app.library(), regionAssetId, sourceAssetId, geometry, title);
     };
-    h.promoteSelectionToAsset = [](std::string sourceAssetId, DerivedSelectionReference selection,
+    h.promoteSelectionToAsset = [&app](std::string sourceAssetId, DerivedSelectionReference selection,
                                    std::optional<std::string> title) {
-        return promoteSelectionToAsset(*AppState::instance().library(), sourceAssetId, selection, title);
+        return promoteSelectionToAsset(*app.library(), sourceAssetId, selection, title);
     };
-    h.getSpatialSelection = [](std::string selectionId) {
-        return findSpatialSelection(*AppState::instance().library(), selectionId);
+    h.getSpatialSelection = [&app](std::string selectionId) {
+        return findSpatialSelection(*app.library(), selectionId);
     };
-    h.getTemporalSelection = [](std::string selectionId) {
-        return findTemporalSelection(*AppState::instance().library(), selectionId);
+    h.getTemporalSelection = [&app](std::string selectionId) {
+        return findTemporalSelection(*app.library(), selectionId);
     };
-    h.listSpatialSelectionsForAsset = [](std::string assetId) {
-        return listSpatialSelections(*AppState::instance().library(), assetId);
+    h.listSpatialSelectionsForAsset = [&app](std::string assetId) {
+        return listSpatialSelections(*app.library(), assetId);
     };
-    h.listTemporalSelectionsForAsset = [](std::string assetId) {
-        return listTemporalSelections(*AppState::instance().library(), assetId);
+    h.listTemporalSelectionsForAsset = [&app](std::string assetId) {
+        return listTemporalSelections(*app.library(), assetId);
     };
-    h.listDerivedAssetBackingsForSource = [](std::string sourceAssetId) {
-        return listDerivedAssetBackings(*AppState::instance().library(), sourceAssetId);
+    h.listDerivedAssetBackingsForSource = [&app](std::string sourceAssetId) {
+        return listDerivedAssetBackings(*app.library(), sourceAssetId);
     };
-    h.deleteSpatialSelection = [](std::string selectionId) {
-        return deleteSpatialSelection(*AppState::instance().library(), selectionId);
+    h.deleteSpatialSelection = [&app](std::string selectionId) {
+        return deleteSpatialSelection(*app.library(), selectionId);
     };
 }
 

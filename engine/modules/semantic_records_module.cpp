@@ -10,35 +10,35 @@
 namespace qe {
 
 namespace {
-Library &library()
+Library &library(AppState &app)
 {
-    return *AppState::instance().library();
+    return *app.library();
 }
 } // namespace
 
 void registerSemanticRecordsModule(
     ModuleHandlers<SemanticMediaAggregatesHandlers, SemanticMediaEventsHandlers, SemanticMediaLandmarksHandlers,
-                   SemanticMediaScopedTagAssignmentsHandlers, SemanticMediaSignalsHandlers> &h)
+                   SemanticMediaScopedTagAssignmentsHandlers, SemanticMediaSignalsHandlers> &h, AppState &app)
 {
-    h.listTemporalEventAggregatesForAsset = [](std::string assetId) { return listTemporalEventAggregates(library(), assetId); };
-    h.getTemporalEventAggregate = [](std::string eventId) { return findTemporalEventAggregate(library(), eventId); };
-    h.createTemporalEventBundle = [](NewTemporalEventBundle bundle) { return createTemporalEventBundle(library(), bundle); };
-    h.updateTemporalEvent = [](TemporalEventUpdate update) { return updateTemporalEvent(library(), update); };
-    h.deleteTemporalEvent = [](std::string eventId) { return deleteTemporalEvent(library(), eventId); };
-    h.addTemporalLandmark = [](NewTemporalLandmark landmark) { return addTemporalLandmark(library(), landmark); };
-    h.updateTemporalLandmark = [](TemporalLandmarkUpdate update) { return updateTemporalLandmark(library(), update); };
-    h.deleteTemporalLandmark = [](std::string landmarkId) { return deleteTemporalLandmark(library(), landmarkId); };
-    h.setPreferredSyncLandmark = [](std::string eventId, std::optional<std::string> landmarkId) {
-        return setPreferredSyncLandmark(library(), eventId, landmarkId);
+    h.listTemporalEventAggregatesForAsset = [&app](std::string assetId) { return listTemporalEventAggregates(library(app), assetId); };
+    h.getTemporalEventAggregate = [&app](std::string eventId) { return findTemporalEventAggregate(library(app), eventId); };
+    h.createTemporalEventBundle = [&app](NewTemporalEventBundle bundle) { return createTemporalEventBundle(library(app), bundle); };
+    h.updateTemporalEvent = [&app](TemporalEventUpdate update) { return updateTemporalEvent(library(app), update); };
+    h.deleteTemporalEvent = [&app](std::string eventId) { return deleteTemporalEvent(library(app), eventId); };
+    h.addTemporalLandmark = [&app](NewTemporalLandmark landmark) { return addTemporalLandmark(library(app), landmark); };
+    h.updateTemporalLandmark = [&app](TemporalLandmarkUpdate update) { return updateTemporalLandmark(library(app), update); };
+    h.deleteTemporalLandmark = [&app](std::string landmarkId) { return deleteTemporalLandmark(library(app), landmarkId); };
+    h.setPreferredSyncLandmark = [&app](std::string eventId, std::optional<std::string> landmarkId) {
+        return setPreferredSyncLandmark(library(app), eventId, landmarkId);
     };
-    h.createScopedTagAssignment = [](NewScopedTagAssignment a) { return createScopedTagAssignment(library(), a); };
-    h.deleteScopedTagAssignment = [](std::string id) { return deleteScopedTagAssignment(library(), id); };
-    h.listScopedTagAssignmentsForScope = [](SemanticScopeRef scope) { return listScopedTagAssignments(library(), scope); };
-    h.listTemporalSignalsForAsset = [](std::string assetId, std::optional<std::string>) {
-        return listTemporalSignals(library(), assetId);
+    h.createScopedTagAssignment = [&app](NewScopedTagAssignment a) { return createScopedTagAssignment(library(app), a); };
+    h.deleteScopedTagAssignment = [&app](std::string id) { return deleteScopedTagAssignment(library(app), id); };
+    h.listScopedTagAssignmentsForScope = [&app](SemanticScopeRef scope) { return listScopedTagAssignments(library(app), scope); };
+    h.listTemporalSignalsForAsset = [&app](std::string assetId, std::optional<std::string>) {
+        return listTemporalSignals(library(app), assetId);
     };
-    h.listTemporalSignalSamples = [](std::string signalId, int64_t startUs, int64_t endUs, uint32_t maxSamples) {
-        return listTemporalSignalSamples(library(), signalId, startUs, endUs, maxSamples);
+    h.listTemporalSignalSamples = [&app](std::string signalId, int64_t startUs, int64_t endUs, uint32_t maxSamples) {
+        return listTemporalSignalSamples(library(app), signalId, startUs, endUs, maxSamples);
     };
 }
 

@@ -34,9 +34,9 @@ void onBackground(const std::function<void()> &work)
 }
 } // namespace
 
-void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
+void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
     h.getSetting = [lib](std::string key) { return getSetting(*lib(), key); };
     // Mobile access and its token decide whether the phones' server runs: it follows each write.
     const auto followMobileAccess = [](const std::string &key, const std::shared_ptr<Library> &library) {

@@ -5,9 +5,9 @@
 
 namespace qe {
 
-void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h)
+void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
     h.getAllSmartFolders = [lib] { return allSmartFolders(*lib()); };
     h.createSmartFolder = [lib](SmartFolder f) { createSmartFolder(*lib(), f); };
     h.updateSmartFolder = [lib](SmartFolder f) { updateSmartFolder(*lib(), f); };

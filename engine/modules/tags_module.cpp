@@ -7,9 +7,9 @@
 
 namespace qe {
 
-void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h)
+void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h, AppState &app)
 {
-    auto lib = [] { return AppState::instance().library(); };
+    auto lib = [&app] { return app.library(); };
 
     // tags/read
     h.getAllTagGroups = [lib] { return allTagGroups(*lib()); };

@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kCustomThumbnailLongSide = 1536;
 
-std::shared_ptr<Library> openLibrary()
+std::shared_ptr<Library> openLibrary(AppState &app)
 {
-    return AppState::instance().library();
+    return app.library();
 }
 
 Asset requireAsset(Library &lib, const std::string &assetId)
@@ -54,15 +54,15 @@ void removeCustomThumbnailFile(Library &lib, const Asset &asset)
 
 } // namespace
 
-void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
+void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h, AppState &app)
 {
-    h.regenerateThumbnail = [](std::string assetId) {
-        auto lib = openLibrary();
+    h.regenerateThumbnail = [&app](std::string assetId) {
+        auto lib = openLibrary(app);
         rebuildAssetPreviews(*lib, requireAsset(*lib, assetId));
     };
 
-    h.resetThumbnailToDefault = [](std::string assetId) {
-        auto lib = openLibrary();
+    h.resetThumbnailToDefault = [&app](std::string assetId) {
+        auto lib = openLibrary(app);
         const Asset asset = requireAsset(*lib, assetId);
         Asset plain = asset;
         plain.customThumbnailPath.reset();
@@ -88,8 +88,8 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
         removeCustomThumbnailFile(*lib, asset);
     };
 
-    h.setThumbnailFromFile = [](std::string assetId, std::string imagePath) {
-        auto lib = openLibrary();
+    h.setThumbnailFromFile = [&app](std::string assetId, std::string imagePath) {
+        auto lib = openLibrary(app);
         const Asset asset = requireAsset(*lib, assetId);
         if (imagePath.empty() || !fs::path(imagePath).is_absolute())
             throw Failure("The image path must be absolute: " + imagePath);
@@ -125,8 +125,8 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
                                                   std::optional<std::string>(relative), std::nullopt});
     };
 
-    h.setThumbnailFromVideoFrame = [](std::string assetId, double seconds) {
-        auto lib = openLibrary();
+    h.setThumbnailFromVideoFrame = [&app](std::string assetId, double seconds) {
+        auto lib = openLibrary(app);
         const Asset asset = requireAsset(*lib, assetId);
         if (kindOfMimeType(asset.mimeType) != MediaKind::Video)
             throw Failure("This asset is not a video");

@@ -19,7 +19,7 @@ extern char **environ;
 namespace qe {
 
 namespace {
-void openWithDefaultApplication(const std::string &storedPath)
+void openWithDefaultApplication(AppState &app, const std::string &storedPath)
 {
     namespace fs = std::filesystem;
     // An encrypted original is ciphertext on disk: the system's application would get noise.
@@ -29,7 +29,7 @@ void openWithDefaultApplication(const std::string &storedPath)
     // the process's working folder.
     fs::path path(storedPath);
     if (!storedPath.empty() && path.is_relative()) {
-        const auto lib = AppState::instance().library();
+        const auto lib = app.library();
         if (!lib)
             throw Failure("NoLibraryConfigured", EngineErrorCode::noLibraryConfigured);
         path = lib->folder() / path;
@@ -61,10 +61,10 @@ void openWithDefaultApplication(const std::string &storedPath)
 }
 } // namespace
 
-void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h)
+void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h, AppState &app)
 {
-    h.verifyReferencedAssets = [] { return verifyReferencedFiles(*AppState::instance().library()); };
-    h.openFileInSystem = [](std::string path) { openWithDefaultApplication(path); };
+    h.verifyReferencedAssets = [&app] { return verifyReferencedFiles(*app.library()); };
+    h.openFileInSystem = [&app](std::string path) { openWithDefaultApplication(app, path); };
 }
 
 } // namespace qe

@@ -338,9 +338,19 @@ void appendVisibility(Sql &where, Library &lib)
 
 std::vector<std::string> hiddenFolderIds(Library &lib)
 {
+    const auto unlocked = FolderSessions::instance().unlocked();
+    // Every edit asks this first, and most libraries lock nothing: the tree is read only when
+    // some folder is locked and not opened.
+    {
+        auto locked = lib.db().prepare("SELECT id FROM folders WHERE is_locked <> 0");
+        bool any = false;
+        while (!any && locked.step())
+            any = !unlocked.count(locked.text(0));
+        if (!any)
+            return {};
+    }
     std::unordered_map<std::string, std::vector<std::string>> children;
     std::vector<std::string> roots;
-    const auto unlocked = FolderSessions::instance().unlocked();
     auto q = lib.db().prepare("SELECT id, parent_id, is_locked FROM folders");
     while (q.step()) {
         const std::string id = q.text(0);

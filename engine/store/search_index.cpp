@@ -28,9 +28,8 @@ void rethrowSearchFailure(const std::exception &e)
 }
 
 namespace {
-// One row of index text per asset, in column order.
-constexpr const char *kIndexSelect = R"SQL(
-SELECT a.seq,
+// One row of index text per asset, in column order: the texts of asset `a`.
+constexpr const char *kIndexTexts = R"SQL(
   coalesce(a.title, ''),
   coalesce(a.description, ''),
   CASE WHEN a.links IS NULL THEN ''
@@ -63,8 +62,13 @@ SELECT a.seq,
   coalesce((SELECT group_concat(t.description, ' ') FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id
             WHERE ta.asset_seq = a.seq AND t.description IS NOT NULL), ''),
   a.mime_type || ' ' || a.kind
-FROM assets a
 )SQL";
+// Made on first use: writes may run from other units' static initialisers.
+const char *indexSelect()
+{
+    static const std::string sql = std::string("SELECT a.seq, ") + kIndexTexts + " FROM assets a";
+    return sql.c_str();
+}
 
 // File names are indexed on their own (`asset_search_names`), so a rename rewrites a short row,
 // and folders' names and descriptions once per folder (`asset_search_folders`, met through
@@ -75,10 +79,25 @@ constexpr const char *kNameInsert = "INSERT INTO asset_search_names (rowid, file
 constexpr const char *kFolderInsert = "INSERT INTO asset_search_folders (folder_id, folders, folder_descriptions) "
                                       "SELECT id, name, coalesce(description, '') FROM folders";
 
-constexpr const char *kIndexInsert =
-    "INSERT INTO asset_search (rowid, title, description, url, prompts, folder_descriptions, groups, reactions, "
-    "rating, dimensions, file_size, dates, duration, filename, tags, aliases, folders, notes, tag_descriptions, "
-    "metadata) ";
+#define QE_INDEX_COLUMNS                                                                                            \
+    "title, description, url, prompts, folder_descriptions, groups, reactions, rating, dimensions, file_size, "     \
+    "dates, duration, filename, tags, aliases, folders, notes, tag_descriptions, metadata"
+constexpr const char *kIndexInsert = "INSERT INTO asset_search (rowid, " QE_INDEX_COLUMNS ") ";
+
+// An indexed asset's row given again in place. FTS5 writes out what it holds at the start of
+// every statement that may write several rows (INSERT ... SELECT) and at every savepoint's end:
+// a deletion followed by an insertion made two segments per edit, and the merges that follow.
+// One UPDATE keeps the row's old and new words in one segment, written once at the commit.
+const char *indexUpdate()
+{
+    static const std::string sql = std::string("UPDATE asset_search SET (" QE_INDEX_COLUMNS ") = (SELECT ") +
+                                   kIndexTexts + " FROM assets a WHERE a.seq = ?1) WHERE rowid = ?1";
+    return sql.c_str();
+}
+// Only a name that changed is written again (an edit of a title or a tag leaves it).
+constexpr const char *kNameUpdate =
+    "UPDATE asset_search_names SET filename = (SELECT filename FROM assets WHERE seq = ?1) "
+    "WHERE rowid = ?1 AND filename IS NOT (SELECT filename FROM assets WHERE seq = ?1)";
 
 size_t utf8Length(const std::string &s)
 {
@@ -358,10 +377,45 @@ void reindexAssets(Library &lib, const std::vector<int64_t> &unordered)
     if (unordered.empty())
         return;
     const std::vector<int64_t> seqs = ascending(unordered);
+    // A few rows (an edit) are given again in place; many (a bulk edit, an import) are dropped
+    // and inserted by one statement, which costs less per row.
+    constexpr size_t kMostInPlace = 16;
+    if (seqs.size() <= kMostInPlace) {
+        lib.db().transaction([&] {
+            auto &db = lib.db();
+            std::vector<int64_t> missing;
+            auto update = db.prepare(indexUpdate());
+            for (const int64_t seq : seqs) {
+                update.bind(1, seq);
+                update.run();
+                if (db.changes() == 0)
+                    missing.push_back(seq);
+            }
+            auto names = db.prepare(kNameUpdate);
+            for (const int64_t seq : seqs) {
+                names.bind(1, seq);
+                names.run();
+            }
+            if (missing.empty())
+                return;
+            // Assets the index does not hold yet (a new one, or one an interrupted rebuild left out).
+            const std::string list = jsonIntList(missing);
+            Sql rows(kIndexInsert);
+            rows << indexSelect() << " WHERE a.seq IN (SELECT value FROM json_each(";
+            rows.bind(list) << "))";
+            rows.prepare(db).run();
+            addIndexedRows(db, db.changes());
+            Sql missingNames(kNameInsert);
+            missingNames << " WHERE a.seq IN (SELECT value FROM json_each(";
+            missingNames.bind(list) << ")) AND NOT EXISTS (SELECT 1 FROM asset_search_names s WHERE s.rowid = a.seq)";
+            missingNames.prepare(db).run();
+        });
+        return;
+    }
     lib.db().transaction([&] {
         dropFromIndex(lib, seqs);
         Sql q(kIndexInsert);
-        q << kIndexSelect << " WHERE a.seq IN (SELECT value FROM json_each(";
+        q << indexSelect() << " WHERE a.seq IN (SELECT value FROM json_each(";
         const std::string list = jsonIntList(seqs);
         q.bind(list) << "))";
         q.prepare(lib.db()).run();
@@ -440,7 +494,7 @@ void rebuildSearchIndexIn(Database &db)
         db.exec("DELETE FROM asset_search_names");
         db.exec("DELETE FROM asset_search_folders");
         Sql all(kIndexInsert);
-        all << kIndexSelect;
+        all << indexSelect();
         all.prepare(db).run();
         db.exec(kNameInsert);
         db.exec(kFolderInsert);
@@ -523,7 +577,7 @@ void ensureSearchIndex(Library &lib)
         if (!complete) {
             lib.db().exec("DELETE FROM asset_search WHERE rowid NOT IN (SELECT seq FROM assets)");
             Sql missing(kIndexInsert);
-            missing << kIndexSelect << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
+            missing << indexSelect() << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
             missing.prepare(lib.db()).run();
         }
         if (!namesComplete) {

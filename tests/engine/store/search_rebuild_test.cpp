@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -203,6 +204,88 @@ TEST_F(SearchRebuildTest, FolderNamesAreSearchedBesideTheOtherScopes)
     expectFound(changed);
     renameOrMoveFolder(lib(), holiday.id, "Travels", std::nullopt);
     expectFound({{"travels oslo", std::nullopt, {a}}, {"holiday", std::nullopt, {}}});
+}
+
+// An edit gives its asset's row of the index again in place: after every kind of edit, on one
+// asset, a few or many, the asset is found by its new words and no longer by its old ones, the
+// index agrees with its own text (FTS5's integrity check), keeps one row per asset and the file
+// names as they were, and an asset the index lost is put back by its next edit.
+TEST_F(SearchRebuildTest, EditsGiveTheirAssetsRowsAgainInPlace)
+{
+    NewAsset quiet;
+    quiet.title = "Quiet harbour";
+    const std::string a = addAsset("lantern.png", 0, quiet);
+    TextList crowd;
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back(addAsset("crowd-" + std::to_string(i) + ".png", i + 1));
+    const std::string sail = createTagNamed("Sailboat");
+    call<Unit>(kAddAlias, sail, std::string("yacht"));
+    const std::string mast = createTagNamed("Mast");
+
+    const auto checkIndex = [&](const std::string &after) {
+        EXPECT_NO_THROW(lib().db().exec("INSERT INTO asset_search (asset_search, rank) VALUES ('integrity-check', 0)"))
+            << after;
+        EXPECT_NO_THROW(lib().db().exec("INSERT INTO asset_search_names (asset_search_names, rank) VALUES ('integrity-check', 0)"))
+            << after;
+        EXPECT_TRUE(searchIndexComplete(lib())) << after;
+        auto rows = lib().db().prepare("SELECT (SELECT count(*) FROM asset_search_docsize), "
+                                       "(SELECT count(*) FROM asset_search_names_docsize), (SELECT count(*) FROM assets)");
+        ASSERT_TRUE(rows.step());
+        EXPECT_EQ(rows.int64(0), rows.int64(2)) << after;
+        EXPECT_EQ(rows.int64(1), rows.int64(2)) << after;
+    };
+    const TextList first10(crowd.begin(), crowd.begin() + 10);
+    struct Edit {
+        const char *what;
+        std::function<void()> apply;
+        std::vector<Case> expected;
+    };
+    const std::vector<Edit> edits = {
+        {"title", [&] { call<Unit>(kUpdateTitle, a, OptText("Stormy quay")); },
+         {{"stormy", TextList{"title"}, {a}}, {"quiet", std::nullopt, {}}, {"lantern", TextList{"filename"}, {a}}}},
+        {"notes", [&] { call<Unit>(kUpdateNotes, a, OptText("lighthouse keeper")); },
+         {{"lighthouse", TextList{"notes"}, {a}}, {"stormy lighthouse", std::nullopt, {a}}}},
+        {"title cleared", [&] { call<Unit>(kUpdateTitle, a, OptText()); },
+         {{"stormy", std::nullopt, {}}, {"lighthouse", std::nullopt, {a}}}},
+        {"rating", [&] { call<Unit>(kUpdateRating, a, std::optional<uint8_t>(4)); }, {}},
+        {"tag with an alias, one asset", [&] { call<Unit>(kTagAssets, TextList{a}, sail, std::string("General")); },
+         {{"yacht", TextList{"aliases"}, {a}}, {"sailboat", TextList{"tags"}, {a}}}},
+        {"tag, many assets", [&] { call<Unit>(kTagAssets, crowd, mast, std::string("General")); },
+         {{"mast", TextList{"tags"}, crowd}}},
+        {"untag, a few assets", [&] { call<Unit>(kUntagAssets, first10, mast); },
+         {{"mast", TextList{"tags"}, TextList(crowd.begin() + 10, crowd.end())}}},
+        {"untag, one asset", [&] { call<Unit>(kUntagAsset, a, sail); }, {{"yacht", std::nullopt, {}}}},
+        {"reaction", [&] { call<Unit>(kAddReaction, a, std::string("\U0001F525")); }, {}},
+        {"file named again",
+         [&] {
+             AssetFileUpdate named;
+             named.filename = "beacon.png";
+             updateAssetFile(lib(), a, named);
+         },
+         {{"beacon", TextList{"filename"}, {a}}, {"lantern", std::nullopt, {}}, {"lighthouse", std::nullopt, {a}}}},
+    };
+    for (const Edit &e : edits) {
+        e.apply();
+        SCOPED_TRACE(e.what);
+        expectFound(e.expected);
+        checkIndex(e.what);
+    }
+    auto rating = lib().db().prepare("SELECT rating, reactions FROM asset_search WHERE rowid = (SELECT seq FROM assets WHERE id = ?)");
+    rating.bind(1, a);
+    ASSERT_TRUE(rating.step());
+    EXPECT_EQ(rating.text(0), "4");
+    EXPECT_EQ(rating.text(1), "\U0001F525");
+    rating.reset();
+
+    // A row the index lost (an interrupted rebuild) comes back with the asset's next edit.
+    lib().db().transaction([&] {
+        lib().db().prepare("DELETE FROM asset_search WHERE rowid = (SELECT seq FROM assets WHERE id = ?)").bind(1, a).run();
+        lib().db().prepare("UPDATE meta SET value = CAST(value AS INTEGER) - 1 WHERE key = 'search_index_rows'").run();
+    });
+    EXPECT_FALSE(searchIndexComplete(lib()));
+    call<Unit>(kUpdateTitle, a, OptText("Harbour again"));
+    expectFound({{"again", TextList{"title"}, {a}}, {"lighthouse", std::nullopt, {a}}});
+    checkIndex("a lost row edited");
 }
 
 } // namespace
