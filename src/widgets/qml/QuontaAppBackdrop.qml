@@ -19,6 +19,16 @@ Item {
     readonly property color secondaryWash: Qt.rgba(GlassLighting.secondaryGlow.r, GlassLighting.secondaryGlow.g,
                                                    GlassLighting.secondaryGlow.b, strength * Theme.tokens.companionGlow.a)
 
+    // The layer is drawn unblended where the scene graph runs shaders and the gradient under
+    // the washes covers every pixel.
+    readonly property bool opaqueLayer: GraphicsInfo.api !== GraphicsInfo.Software
+                                        && Theme.tokens.backgroundGradient.start.a >= 1
+                                        && Theme.tokens.backgroundGradient.end.a >= 1
+    Component {
+        id: opaqueEffect
+        OpaqueLayerEffect {}
+    }
+
     function transparent(c) {
         return Qt.rgba(c.r, c.g, c.b, 0)
     }
@@ -30,8 +40,10 @@ Item {
         id: backgroundLayer
         anchors.fill: parent
         // Three window-wide gradients that change only with the window's size and the theme:
-        // one texture, so a frame over them does not draw all three again.
+        // one texture, so a frame over them does not draw all three again. The first one is
+        // opaque, and so is the texture: drawn unblended, it costs nothing under the panels.
         layer.enabled: true
+        layer.effect: root.opaqueLayer ? opaqueEffect : null
 
         GradientFill {
             anchors.fill: parent

@@ -34,11 +34,19 @@ Item {
     // of them gradients and a multi-texture blur, that change only when the panel's size or the
     // theme does. Drawn into one texture, a frame of the content scrolling above them costs one
     // textured pass instead of all of them again, which a software renderer cannot afford.
+    // Over the blurred backdrop (which is opaque) the glass is opaque in every pixel of a square
+    // panel, and its texture is drawn unblended: the backdrop under it is then never shaded.
     Item {
         id: decor
         anchors.fill: parent
         layer.enabled: true
+        layer.effect: blur.active && root.borderRadius <= 0 ? opaqueEffect : null
+        Component {
+            id: opaqueEffect
+            OpaqueLayerEffect {}
+        }
         BackdropBlur {
+            id: blur
             anchors.fill: parent
             source: root.blurSource ? root.blurSource : GlassBackdrop.sourceFor(root)
             sigma: root.blurSigma

@@ -84,6 +84,9 @@ Item {
         isSelected: cell.isSelected
         hoverTriggerWidth: cell.tileExtent
         elevateOnHover: !cell.isList
+        // The asset card crops its picture and elides its texts in its box; the list row is
+        // the one to clip.
+        clipContent: cell.isList
         suppressHoverPlayback: cell.isList
         hoverLayer: cell.hoverLayer
         hoverAsset: cell.asset

@@ -18,6 +18,8 @@ Item {
     property real hoverTriggerWidth: -1 // below 0: the card's width
     property bool elevateOnHover: true
     property bool suppressHoverPlayback: false
+    // Whether the content is clipped to the card's box.
+    property bool clipContent: true
     // The asset's dominant colour for the coloured glow; transparent while unknown.
     property color dominantColor: "transparent"
     property bool showColorShadow: false
@@ -92,13 +94,14 @@ Item {
                ? Colors.withAlpha(root.scheme.onSurface, 0.05) : "transparent"
     }
 
-    // The card, clipped to the corners where the scene graph can; the software one keeps its
-    // square corners under the rounded border.
+    // The card, clipped to its box unless its content keeps inside it by itself. A clip of
+    // its own keeps every card's pictures, texts and badges in batches of their own: a grid
+    // of a dozen cards then draws some twenty batches more each frame.
     Item {
         id: cardSlot
         objectName: "hoverableCardContent"
         anchors.fill: parent
-        clip: true
+        clip: root.clipContent
     }
 
     Item {
