@@ -1,6 +1,7 @@
 // The automations workspace drawn in an offscreen window under its title bar, over the real
 // engine: the cards of a library's rules (a search narrowing them, the empty texts), a card's
-// switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
+// switch and its menu at the pointer, Run Now of a trashing rule asking for approval first and
+// of one every asset refuses listing the failures.
 // Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/api_server.h"
 #include "api/automations.h"
@@ -284,6 +285,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findAll("capabilityDetailsTitle").isEmpty(), kWait);
         quonta_test::clickCentre(m_host.window.get(), findAll("extensionInspectorClose").first());
         QTRY_VERIFY_WITH_TIMEOUT(findAll("extensionInspector").isEmpty(), kWait);
+    }
+
+    // Run Now of a rule every asset refuses: the dialog lists each failure and the run's id.
+    void aRunThatFailsOnSeveralAssetsListsThem_data() { languages_data(); }
+    void aRunThatFailsOnSeveralAssetsListsThem()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("f1"), QStringLiteral("Seven stars"), true,
+                                                       {RuleAction::setRating(7)})));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Seven stars")), kWait);
+        quonta_test::clickCentre(m_host.window.get(), inside(card(QStringLiteral("Seven stars")), "automationRunNow"));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("runFailureMessage").size(), 2, kWait);
+        QCOMPARE(findAll("runFailureTitle").first()->property("text").toString(),
+                 language == QLatin1String("fr") ? QStringLiteral("Détails des échecs de l’automatisation")
+                                                 : QStringLiteral("Automation failure details"));
+        QVERIFY(!findAll("runFailureCorrelation").first()->property("text").toString().isEmpty());
+        shoot(QStringLiteral("run-failures"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("runFailureClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("runFailureTitle").isEmpty(), kWait);
     }
 
     void theSwitchTheMenuAndRunNowWithItsApproval_data() { languages_data(); }
