@@ -1,6 +1,7 @@
 // The words a rule's condition and its catalogue kinds are read by, without an engine: the
 // condition's lines at a glance in both languages, with and without the leading conjunction and
-// a value label, and the icons of the catalogue's categories.
+// a value label, the exact capability a plug-in action is bound to, and the icons of the
+// catalogue's categories.
 #include "features/automation/logic/automation_labels.h"
 #include "features/automation/logic/automation_rule_summary.h"
 #include "localization/app_localizations.h"
@@ -82,6 +83,18 @@ private slots:
                                                                    QStringLiteral(R"({"query":"sunset","scopes":["title","tags"]})"))};
         QCOMPARE(automation::conditionSummary(*en, SmartFolderQuery{inspected}, names),
                  QStringLiteral("Folder is Holidays\nAND Search text contains sunset"));
+    }
+
+    // Each plug-in action names the exact build it runs; other actions name none.
+    void aPluginActionNamesItsExactCapability()
+    {
+        const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+        const RuleAction capability(RuleAction_InvokeInstalledCapability{QStringLiteral("sky"), QStringLiteral("1.2.0"), QStringLiteral("d1"),
+                                                                         QStringLiteral("prov"), QStringLiteral("cap"), QStringLiteral("contrib")});
+        QVERIFY(automation::extensionIdentityLines(*fr, {RuleAction::setRating(2)}).isEmpty());
+        const QList<QStringList> lines = automation::extensionIdentityLines(*fr, {RuleAction::setRating(2), capability});
+        QCOMPARE(lines, (QList<QStringList>{{"Package: sky", "Version: 1.2.0", "Empreinte: d1", "Fournisseur: prov", "Capacité: cap",
+                                             "Contribution: contrib"}}));
     }
 
     void everyCategoryHasItsIcon_data()

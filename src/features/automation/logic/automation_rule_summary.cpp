@@ -207,6 +207,21 @@ QString conditionSummary(const AppLocalizations &texts, const SmartFolderQuery &
                              .valueLabel = [&](const SmartFolderRule &r) { return std::optional<QString>(conditionValue(texts, r, names)); }});
 }
 
+QList<QStringList> extensionIdentityLines(const AppLocalizations &texts, const QList<RuleAction> &actions)
+{
+    QList<QStringList> out;
+    for (const RuleAction &a : actions)
+        if (const auto *c = a.as<RuleAction_InvokeInstalledCapability>()) {
+            const auto line = [&](const char *key, const QString &value) {
+                return workspaceText(texts, QLatin1String(key)) + QStringLiteral(": ") + value;
+            };
+            out.append({line("identityPackage", c->pluginId), line("identityVersion", c->packageVersion),
+                        line("identityDigest", c->packageDigest), line("identityProvider", c->providerId),
+                        line("identityCapability", c->capabilityId), line("identityContribution", c->contributionId)});
+        }
+    return out;
+}
+
 RuleSummary ruleSummary(const AppLocalizations &texts, const AutomationRule &rule, const NameTables &names,
                         const QHash<QString, QString> &pluginNames)
 {

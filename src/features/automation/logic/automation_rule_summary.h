@@ -40,6 +40,11 @@ QString conditionSummary(const AppLocalizations &texts, const QList<SmartFolderR
 // The inspector's form: no leading conjunction, ids named by `names` and hidden content hidden.
 QString conditionSummary(const AppLocalizations &texts, const SmartFolderQuery &condition, const NameTables &names);
 
+// The exact installed capability each plug-in action is bound to, six lines an action ("Package:
+// …", "Version: …", "Digest: …", "Provider: …", "Capability: …", "Contribution: …"), in the
+// rule's order; none without such an action.
+QList<QStringList> extensionIdentityLines(const AppLocalizations &texts, const QList<RuleAction> &actions);
+
 struct RuleSummary {
     QStringList triggers;     // "Interval schedule · Every 15 minutes · Run once after reopening"
     bool anyTrigger = false;  // two or more: "Starts when any of these triggers occurs" follows

@@ -99,6 +99,7 @@ Rectangle {
                 scope: inspector.scope
                 ruleId: inspector.summary.ruleId
                 invokesCapability: inspector.summary.invokesCapability
+                identity: inspector.summary.identity
                 onEditRequested: inspector.editRequested()
                 onRunRequested: inspector.runRequested(false)
                 onEnableRequested: inspector.enableRequested()
