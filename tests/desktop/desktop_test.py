@@ -1702,7 +1702,8 @@ class Flow:
                        lambda: not any(i[0] == "expandedFlowTitle" for i in self.scene(win)), interval=0.3)
             # It also moves its assets to the trash: Save stores it off and asks for the approval,
             # which is refused, so it stays off; its card's Run Now asks again, refused again, and
-            # nothing reaches the trash.
+            # nothing reaches the trash. The builder again, where actions are added.
+            d.click(*self.middle(self.settled_item(win, "ruleEditorMode_0")))
             d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
             d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.trash")))
             trashed_before = self.query(library(), "SELECT count(*) FROM assets WHERE deleted_at IS NOT NULL")[0][0]

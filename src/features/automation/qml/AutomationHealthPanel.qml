@@ -224,6 +224,7 @@ Column {
             width: parent.width
             spacing: 2
             QuontaButton {
+                objectName: "automationTechnicalToggle"
                 variant: QuontaButton.Variant.Text
                 icon: technical.open ? "expand_less" : "expand_more"
                 label: panel.label("technicalDetails")
@@ -245,7 +246,7 @@ Column {
                 objectName: "automationIdentityTitle"
                 visible: technical.open && panel.identity.length > 0
                 topPadding: 6
-                text: panel.label("identityTitle")
+                text: panel.texts.select("automationWorkspaceLabel", "identityTitle")
                 font.family: Typography.family
                 font.pixelSize: Typography.body
                 font.weight: 600

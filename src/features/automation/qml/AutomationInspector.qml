@@ -59,6 +59,7 @@ Rectangle {
 
     Flickable {
         id: scroller
+        objectName: "automationInspectorScroller"
         x: 16
         anchors.top: header.bottom
         anchors.topMargin: 8
