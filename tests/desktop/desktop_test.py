@@ -93,6 +93,8 @@ TAG_NAME = "sunset"
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 # The rule the Automations step makes in the rule editor.
 NEW_RULE_NAME = "Hourly stars"
+# What the Automations step types in the action picker to find the trash action.
+TRASH_ACTION_SEARCH = {"en": "trash", "fr": "corbeille"}
 # The rule the preferences of an older version hand to the library (the Automations step).
 AUTOMATION_RULE_ID = "desktop-legacy-rule"
 AUTOMATION_RULE_NAME = "Hide notes on view"
@@ -1683,6 +1685,14 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
             d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.rating.set")))
             d.click(*self.middle(self.settled_item(win, "actionRatingStar_3")))
+            # A second action, while the THEN step stands in view: it moves the assets to the trash.
+            d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
+            # It stands below the picker's fold: the search brings it up.
+            self.fill_field(win, "actionPickerSearch", TRASH_ACTION_SEARCH[self.lang["language"]])
+            d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.trash")))
+            wait_until("the action picker to close", 10,
+                       lambda: not any(i[0] == "actionPickerSearch" for i in self.scene(win)), interval=0.3)
+            self.wait_still("the rule editor's two actions")
             d.click(*self.middle(self.settled_item(win, "ruleEditorAddTrigger")))
             self.save_picture("%02d-trigger-picker" % self.step_no)
             d.click(*self.middle(self.settled_item(win, "triggerPickerRow_core.trigger.onSchedule")))
@@ -1700,12 +1710,9 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "expandedFlowClose")))
             wait_until("the full-screen flow to close", 10,
                        lambda: not any(i[0] == "expandedFlowTitle" for i in self.scene(win)), interval=0.3)
-            # It also moves its assets to the trash: Save stores it off and asks for the approval,
+            # It also trashes: Save stores it off and asks for the approval,
             # which is refused, so it stays off; its card's Run Now asks again, refused again, and
-            # nothing reaches the trash. The builder again, where actions are added.
-            d.click(*self.middle(self.settled_item(win, "ruleEditorMode_0")))
-            d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
-            d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.trash")))
+            # nothing reaches the trash.
             trashed_before = self.query(library(), "SELECT count(*) FROM assets WHERE deleted_at IS NOT NULL")[0][0]
             d.click(*self.middle(self.settled_item(win, "ruleEditorSave")))
             self.settled_item(win, "confirmButton")
