@@ -17,7 +17,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   through its confirmation ends that -> the Beta features page turns automations
   on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
   Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers, shows
-  it as a flow and full screen, and Save shows its card -> Extensions installs a signed package through the
+  it as a flow and full screen, and Save shows its card; the rule also trashes, so Save and its
+  card's Run Now ask for the approval, refused both times -> Extensions installs a signed package through the
   file dialog and its review, disables and removes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
@@ -92,6 +93,8 @@ TAG_NAME = "sunset"
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 # The rule the Automations step makes in the rule editor.
 NEW_RULE_NAME = "Hourly stars"
+# What the Automations step types in the action picker to find the trash action.
+TRASH_ACTION_SEARCH = {"en": "trash", "fr": "corbeille"}
 # The rule the preferences of an older version hand to the library (the Automations step).
 AUTOMATION_RULE_ID = "desktop-legacy-rule"
 AUTOMATION_RULE_NAME = "Hide notes on view"
@@ -1682,6 +1685,14 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
             d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.rating.set")))
             d.click(*self.middle(self.settled_item(win, "actionRatingStar_3")))
+            # A second action, while the THEN step stands in view: it moves the assets to the trash.
+            d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
+            # It stands below the picker's fold: the search brings it up.
+            self.fill_field(win, "actionPickerSearch", TRASH_ACTION_SEARCH[self.lang["language"]])
+            d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.trash")))
+            wait_until("the action picker to close", 10,
+                       lambda: not any(i[0] == "actionPickerSearch" for i in self.scene(win)), interval=0.3)
+            self.wait_still("the rule editor's two actions")
             d.click(*self.middle(self.settled_item(win, "ruleEditorAddTrigger")))
             self.save_picture("%02d-trigger-picker" % self.step_no)
             d.click(*self.middle(self.settled_item(win, "triggerPickerRow_core.trigger.onSchedule")))
@@ -1699,16 +1710,36 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "expandedFlowClose")))
             wait_until("the full-screen flow to close", 10,
                        lambda: not any(i[0] == "expandedFlowTitle" for i in self.scene(win)), interval=0.3)
+            # It also trashes: Save stores it off and asks for the approval,
+            # which is refused, so it stays off; its card's Run Now asks again, refused again, and
+            # nothing reaches the trash.
+            trashed_before = self.query(library(), "SELECT count(*) FROM assets WHERE deleted_at IS NOT NULL")[0][0]
             d.click(*self.middle(self.settled_item(win, "ruleEditorSave")))
+            self.settled_item(win, "confirmButton")
+            self.wait_still("the approval's entrance")
+            self.save_picture("%02d-rule-approval" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "cancelButton")))
             wait_until("the rule editor to close", 10,
                        lambda: not any(i[0] == "ruleEditorTitle" for i in self.scene(win)), interval=0.3)
-            self.find_item(win, "automationCardName", NEW_RULE_NAME)
-            wait_until("the new rule in the library", 10, lambda: self.query(
+            card = self.find_item(win, "automationCardName", NEW_RULE_NAME)
+            wait_until("the new rule in the library, switched off", 10, lambda: self.query(
                 library(), "SELECT count(*) FROM automation_rules")[0][0] == rules_before + 1 or None)
+            run_now = [i for i in self.scene(win) if i[0] == "automationRunNow"
+                       and card[1] <= i[1] < card[1] + 400 and card[2] < i[2] < card[2] + 260]
+            if not run_now:
+                raise StepFailed("no Run Now on the new rule's card")
+            d.click(*self.middle(run_now[0]))
+            self.settled_item(win, "confirmButton")
+            d.click(*self.middle(self.settled_item(win, "cancelButton")))
+            wait_until("the approval to close", 10,
+                       lambda: not any(i[0] == "confirmButton" for i in self.scene(win)), interval=0.3)
+            if self.query(library(), "SELECT count(*) FROM assets WHERE deleted_at IS NOT NULL")[0][0] != trashed_before:
+                raise StepFailed("a run not approved moved assets to the trash")
             d.click(*self.middle(self.settled_item(win, "activityLibrary")))
             self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
             return ("the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed; "
-                    "a new rule made in the editor through both pickers, seen as a flow and full screen, shows as a card")
+                    "a new rule made in the editor through both pickers, seen as a flow and full screen, shows as a card; "
+                    "it trashes, so its save and its Run Now ask for the approval, and refused, nothing is trashed")
 
         def extensions():
             """The activity bar's Extensions; Install local extension chooses the test's signed

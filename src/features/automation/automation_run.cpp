@@ -14,6 +14,28 @@ Q_LOGGING_CATEGORY(lcAutomationRun, "quonta.automation.run")
 
 namespace automation {
 
+RunReport::RunReport(const MenuContext &context)
+    : texts(lookupAppLocalizations(QLocale(context.texts().localeName()))), toasts(context.toasts), scope(context.scope)
+{
+}
+
+void RunReport::show(const QString &message) const
+{
+    if (toasts)
+        toasts->showMessage(message);
+}
+
+void RunReport::showRunError() const
+{
+    show(workspaceText(*texts, QStringLiteral("runError"), {{QStringLiteral("detail"), workspaceText(*texts, QStringLiteral("safeFailure"))}}));
+}
+
+void RunReport::refreshHealth() const
+{
+    if (scope)
+        AutomationHealthRevision::of(*scope).refresh();
+}
+
 QCoro::Task<bool> ensureRuleApproval(MenuContext context, AutomationRule rule)
 {
     if (!automationRuleTrashes(rule))
@@ -41,14 +63,8 @@ QCoro::Task<bool> ensureRuleApproval(MenuContext context, AutomationRule rule)
 
 QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool preview)
 {
-    // The texts and the toasts are taken now: the report is shown though the view went away.
-    std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(QLocale(context.texts().localeName()));
-    QPointer<QuontaSnackBar> toasts = context.toasts;
-    QPointer<AppScope> scope = context.scope;
-    const auto show = [toasts](const QString &message) {
-        if (toasts)
-            toasts->showMessage(message);
-    };
+    const RunReport report(context);
+    const std::shared_ptr<const AppLocalizations> &texts = report.texts;
     try {
         bool approved = true;
         if (!preview) {
@@ -58,8 +74,15 @@ QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool p
         if (approved) {
             auto call = preview ? api::previewAutomationRuleManual(rule.id) : api::runAutomationRuleManual(rule.id);
             const AutomationManualRunSummary summary = co_await call;
-            auto listing = api::listPluginActionReceipts(summary.correlationId);
-            const QList<RunReceipt> receipts = decodeRunReceipts(co_await listing);
+            // The run is over whatever its receipts say: one that cannot be read leaves the
+            // report to the run's own counts instead of calling the run failed.
+            QList<RunReceipt> receipts;
+            try {
+                auto listing = api::listPluginActionReceipts(summary.correlationId);
+                receipts = decodeRunReceipts(co_await listing);
+            } catch (const std::exception &e) {
+                qCWarning(lcAutomationRun).noquote() << "A run's receipts could not be read:" << e.what();
+            }
             // A preview that proposed tags says what would change before its line.
             const QList<PreviewGroup> groups = preview ? groupPreviewReceipts(receipts) : QList<PreviewGroup>{};
             if (!groups.isEmpty() && context.mounted() && context.dialogs) {
@@ -86,14 +109,23 @@ QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool p
             QString message = runFeedback(*texts, summary, receipts, capabilityOnly);
             if (failures.size() == 1)
                 message += QLatin1Char('\n') + failures.first().message.value_or(workspaceText(*texts, QStringLiteral("safeFailure")));
-            show(message);
+            report.show(message);
+            if (failures.size() >= 2 && context.mounted() && context.dialogs) {
+                QStringList messages;
+                for (const AutomationManualAssetResult &f : failures)
+                    messages.append(f.message.value_or(workspaceText(*texts, QStringLiteral("safeFailure"))));
+                QVariantMap properties;
+                properties.insert(QStringLiteral("messages"), messages);
+                properties.insert(QStringLiteral("correlationId"), summary.correlationId);
+                auto shown = context.dialogs->show(QStringLiteral("Quonta.AutomationWorkspace"), QStringLiteral("AutomationRunFailureDialog"), properties);
+                co_await shown;
+            }
         }
     } catch (const std::exception &e) {
         qCWarning(lcAutomationRun).noquote() << "A manual run failed:" << e.what();
-        show(workspaceText(*texts, QStringLiteral("runError"), {{QStringLiteral("detail"), workspaceText(*texts, QStringLiteral("safeFailure"))}}));
+        report.showRunError();
     }
-    if (scope)
-        AutomationHealthRevision::of(*scope).refresh();
+    report.refreshHealth();
 }
 
 } // namespace automation

@@ -6,8 +6,29 @@
 #include "features/context_menu/menu_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
+#include <memory>
+
+class AppLocalizations;
+class AppScope;
+class QuontaSnackBar;
 
 namespace automation {
+
+// What a run reports through, taken from the view before anything is awaited: the report is
+// shown though the view went away meanwhile.
+struct RunReport {
+    std::shared_ptr<const AppLocalizations> texts;
+    QPointer<QuontaSnackBar> toasts;
+    QPointer<AppScope> scope;
+
+    explicit RunReport(const MenuContext &context);
+    void show(const QString &message) const;
+    // "Error running rule: " and the safe text: what the engine said is logged, never shown.
+    void showRunError() const;
+    // Every health view reads again.
+    void refreshHealth() const;
+};
 
 // Whether `rule` may run: true when it trashes nothing or holds its approval; otherwise asks the
 // user (while the view is there) and grants the approval when they agree.

@@ -255,6 +255,8 @@ void AutomationWorkspaceState::rebuildInspector()
         data.actions = summary.actions;
         data.invokesCapability = std::any_of(rule->actions.cbegin(), rule->actions.cend(),
                                              [](const RuleAction &a) { return actionPluginIdentity(a).has_value(); });
+        for (const QStringList &lines : automation::extensionIdentityLines(texts(), rule->actions))
+            data.identity += lines;
     }
     if (!(m_inspector == data)) {
         m_inspector = data;

@@ -47,6 +47,8 @@ struct AutomationInspectorData {
     Q_PROPERTY(QStringList actions MEMBER actions)
     // Some action invokes an installed capability: a missing one is looked for in Extensions.
     Q_PROPERTY(bool invokesCapability MEMBER invokesCapability)
+    // The exact installed capability of each plug-in action, its lines one after another.
+    Q_PROPERTY(QStringList identity MEMBER identity)
 public:
     bool shown = false;
     QString ruleId;
@@ -58,6 +60,7 @@ public:
     QString conditions;
     QStringList actions;
     bool invokesCapability = false;
+    QStringList identity;
     friend bool operator==(const AutomationInspectorData &, const AutomationInspectorData &) = default;
 };
 

@@ -1,6 +1,7 @@
 // The automations workspace drawn in an offscreen window under its title bar, over the real
 // engine: the cards of a library's rules (a search narrowing them, the empty texts), a card's
-// switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
+// switch and its menu at the pointer, Run Now of a trashing rule asking for approval first and
+// of one every asset refuses listing the failures, and the exact build a plug-in action runs.
 // Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/api_server.h"
 #include "api/automations.h"
@@ -284,6 +285,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findAll("capabilityDetailsTitle").isEmpty(), kWait);
         quonta_test::clickCentre(m_host.window.get(), findAll("extensionInspectorClose").first());
         QTRY_VERIFY_WITH_TIMEOUT(findAll("extensionInspector").isEmpty(), kWait);
+    }
+
+    // A plug-in action's rule names, in its inspector's technical details, the exact build it runs.
+    void theInspectorNamesAPluginActionsExactBuild_data() { languages_data(); }
+    void theInspectorNamesAPluginActionsExactBuild()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        const RuleAction capability(RuleAction_InvokeInstalledCapability{QStringLiteral("sky"), QStringLiteral("1.2.0"), QStringLiteral("d1"),
+                                                                         QStringLiteral("prov"), QStringLiteral("cap"), QStringLiteral("contrib")});
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("p1"), QStringLiteral("Ask the tagger"), true, {capability})));
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Ask the tagger")), kWait);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(card(QStringLiteral("Ask the tagger"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationHealthReadiness").isEmpty() && !findAll("automationTechnicalToggle").isEmpty(), kWait);
+        // The inspector scrolled to its end brings the technical details above its buttons.
+        QQuickItem *scroller = findAll("automationInspectorScroller").first();
+        const auto toEnd = [&] {
+            scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+            return true;
+        };
+        QQuickItem *toggle = findAll("automationTechnicalToggle").first();
+        QTRY_VERIFY_WITH_TIMEOUT(toEnd() && toggle->mapToItem(scroller, QPointF(0, toggle->height())).y() <= scroller->height(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), toggle);
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("automationIdentityLine").size(), 6, kWait);
+        QCOMPARE(findAll("automationIdentityLine").at(2)->property("text").toString(),
+                 language == QLatin1String("fr") ? QStringLiteral("Empreinte: d1") : QStringLiteral("Digest: d1"));
+        QQuickItem *last = findAll("automationIdentityLine").last();
+        // Laid out below the toggle, and in view.
+        QTRY_VERIFY_WITH_TIMEOUT(toEnd() && last->mapToItem(toggle, QPointF()).y() > toggle->height()
+                                     && last->mapToItem(scroller, QPointF(0, last->height())).y() <= scroller->height() + 1,
+                                 kWait);
+        QCOMPARE(findAll("automationIdentityTitle").first()->property("text").toString(),
+                 language == QLatin1String("fr") ? QStringLiteral("Identité exacte de l’Extension") : QStringLiteral("Exact Extension identity"));
+        shoot(QStringLiteral("identity"));
+    }
+
+    // Run Now of a rule every asset refuses: the dialog lists each failure and the run's id.
+    void aRunThatFailsOnSeveralAssetsListsThem_data() { languages_data(); }
+    void aRunThatFailsOnSeveralAssetsListsThem()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        quonta::waitFor(api::createAutomationRule(quonta_test::importRule(QStringLiteral("f1"), QStringLiteral("Seven stars"), true,
+                                                       {RuleAction::setRating(7)})));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Seven stars")), kWait);
+        quonta_test::clickCentre(m_host.window.get(), inside(card(QStringLiteral("Seven stars")), "automationRunNow"));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("runFailureMessage").size(), 2, kWait);
+        QCOMPARE(findAll("runFailureTitle").first()->property("text").toString(),
+                 language == QLatin1String("fr") ? QStringLiteral("Détails des échecs de l’automatisation")
+                                                 : QStringLiteral("Automation failure details"));
+        QVERIFY(!findAll("runFailureCorrelation").first()->property("text").toString().isEmpty());
+        shoot(QStringLiteral("run-failures"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("runFailureClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("runFailureTitle").isEmpty(), kWait);
     }
 
     void theSwitchTheMenuAndRunNowWithItsApproval_data() { languages_data(); }

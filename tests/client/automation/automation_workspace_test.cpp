@@ -1,8 +1,8 @@
 // The automations workspace over the real engine on a temporary library: the cards and what a
 // search matches in either language, the selection a search or a deletion drops, a card's menu
 // (its rows, the copied id, the deletion and its confirmation), Run Now of a rule that trashes
-// with its approval, the one line that reports a run, and the selected rule's health and recorded
-// runs read from the loopback API.
+// with its approval, the one line that reports a run and the dialog listing failures on several
+// assets, and the selected rule's health and recorded runs read from the loopback API.
 #include "api/automations.h"
 #include "api/api_server.h"
 #include "bridge/wait_for.h"
@@ -65,6 +65,7 @@ class AutomationWorkspaceTest : public QObject {
     QList<QVariant> m_answers;
     QStringList m_asked;
     QList<QVariantMap> m_menus;
+    QVariantMap m_shownWith;
     QString m_copied;
 
     AutomationWorkspacePresentationNotifier *presentation() { return WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider(); }
@@ -96,6 +97,7 @@ private slots:
             .overlay = {},
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
                 m_asked.append(type);
+                m_shownWith = properties;
                 if (type == QLatin1String("QuontaContextMenu"))
                     m_menus.append(properties);
                 return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
@@ -253,6 +255,21 @@ private slots:
         QCOMPARE(quonta::waitFor(api::getAutomationRules()).size(), 0);
         QCOMPARE(presentation()->selectedAutomationId(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(m_state->emptyText(), QStringLiteral("No automations yet"), 10000);
+    }
+
+    // Failures on several assets are listed in a dialog with the run's correlation id; the line
+    // says how many failed.
+    void failuresOnSeveralAssetsAreListed()
+    {
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("r7"), QStringLiteral("Seven stars"), true, {RuleAction::setRating(7)})));
+        openWorkspace();
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        quonta::waitFor(m_state->runRule(QStringLiteral("r7"), false));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("AutomationRunFailureDialog")});
+        QCOMPARE(m_shownWith.value(QStringLiteral("messages")).toStringList(), QStringList(3, QStringLiteral("The rating must be between 1 and 5")));
+        QVERIFY(!m_shownWith.value(QStringLiteral("correlationId")).toString().isEmpty());
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("3 assets matched; 0 succeeded, 3 failed, 0 skipped."));
     }
 
     void runNowAsksOnceBeforeATrashRuleRuns()

@@ -1,5 +1,5 @@
 // The flow's projection of a draft and its graph's view, without a window: node ids, places and
-// connections, "OR" on every trigger after the first, a dragged node keeping its place across
+// connections, the condition's lines and the catalogue's icons, "OR" on every trigger after the first, a dragged node keeping its place across
 // edits, the accent an action's id picks, an action whose plug-in is missing or off; the view
 // fitted once and zoomed within its bounds about the pointer.
 #include "features/automation/ui/flow/flow_graph_controller.h"
@@ -76,6 +76,38 @@ private slots:
         QCOMPARE(g.nodes.first().subtitle, QStringLiteral("Always run (no conditions)"));
         QVERIFY(g.nodes.first().shape == FlowNodeShape::diamond);
         QVERIFY(g.connections.isEmpty());
+    }
+
+    // The condition node reads each rule with its conjunction; a node's icon is its catalogue
+    // category's, a kind the catalogue lacks the default one.
+    void conditionsAndIconsFollowTheCatalogue()
+    {
+        AutomationCatalogState catalog;
+        AutomationTriggerDescriptor schedule;
+        schedule.key = QStringLiteral("core.trigger.onSchedule");
+        schedule.trigger = RuleTrigger::onSchedule;
+        schedule.icon = QStringLiteral("schedule");
+        catalog.triggers = {schedule};
+        AutomationActionDescriptor tag;
+        tag.key = QStringLiteral("core.asset.tag.add");
+        tag.icon = QStringLiteral("organization");
+        catalog.actions = {tag};
+        FlowProjectionInput in;
+        in.flowKey = QStringLiteral("K");
+        AutomationTriggerDraft timed = trigger("A");
+        timed.triggerKey = schedule.key;
+        in.triggers = {timed, trigger("B")};
+        in.conditions = {SmartFolderRule{Conjunction::and_, FieldType::rating, Operator::gte, QStringLiteral("4")},
+                         SmartFolderRule{Conjunction::or_, FieldType::tag, Operator::eq, QStringLiteral("sky")}};
+        in.actions = {action("core.asset.tag.add")};
+        in.catalog = &catalog;
+        in.primary = QColor(Qt::white);
+        const FlowGraph g = projectQuontaFlowGraph(*m_en, in);
+        QCOMPARE(g.nodes.at(0).icon, QStringLiteral("schedule"));
+        QCOMPARE(g.nodes.at(1).icon, QStringLiteral("tune"));
+        QCOMPARE(g.nodes.at(2).subtitle, QStringLiteral("AND Rating at least 4\nOR Tag is sky"));
+        QCOMPARE(g.nodes.at(3).icon, QStringLiteral("folder"));
+        QVERIFY(g.nodes.at(3).iconOutlined);
     }
 
     void triggersAndActionsAreChained_data()

@@ -1,9 +1,11 @@
 // The rule editor over the real engine on a temporary library: a new rule stored as typed (its
 // name trimmed, the seed's id, switched on, global, made now), an edit keeping what the rule was,
 // a rating edited from 3 to 5, a trashing rule approved or not, a double click on Save making one
-// rule, a refused save reported with the dialog kept, Run Now running the stored rule, the
+// rule, a refused save reported with the dialog kept, Run Now running the stored rule (asking
+// first for one that trashes, reporting its counts or the safe text of its failure), the
 // pickers' entries and answers, and a plug-in action following whether its capability may run.
 #include "api/assets/read.h"
+#include "api/assets/write.h"
 #include "api/automations.h"
 #include "api/plugin_actions.h"
 #include "api/plugins.h"
@@ -105,6 +107,7 @@ private slots:
     {
         for (const AutomationRule &r : rules())
             quonta::waitFor(api::deleteAutomationRule(r.id));
+        quonta::waitFor(api::setRatingForAssets({.assetIds = m_assets, .rating = quint8(2)}));
         m_scope = std::make_unique<AppScope>();
         m_answers.clear();
         m_asked.clear();
@@ -223,20 +226,53 @@ private slots:
         QCOMPARE(editor->name(), QStringLiteral("Refused"));
     }
 
-    // Unsaved edits take no part in the run: the stored rating is the one given.
+    // Run Now runs the stored rule, never the unsaved edits, and reports its counts; a rule that
+    // trashes runs only once approved; a failure shows the safe text, not the engine's words.
+    void runNowRunsTheStoredRule_data()
+    {
+        QTest::addColumn<QList<RuleAction>>("actions");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QVariantList>("answers");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("rating");
+        QTest::newRow("the stored rating") << QList<RuleAction>{RuleAction::setRating(2)} << true << QVariantList{} << QStringList{}
+                                           << "2 succeeded, 0 failed" << 2;
+        QTest::newRow("a trashing rule not approved")
+            << QList<RuleAction>{RuleAction::setRating(4), RuleAction::trashAsset()} << true << QVariantList{false}
+            << QStringList{QStringLiteral("GlassConfirmationDialog")} << QString() << 2;
+        QTest::newRow("a rule the engine lacks") << QList<RuleAction>{RuleAction::setRating(3)} << false << QVariantList{} << QStringList{}
+                                                 << "Error running rule: The action failed without a safe detail message." << 2;
+    }
     void runNowRunsTheStoredRule()
     {
-        const AutomationRule before = storedRule(QStringLiteral("run"), {RuleAction::setRating(2)});
-        quonta::waitFor(api::createAutomationRule(AutomationRule(before).withScope(AutomatonScope::global())));
+        QFETCH(QList<RuleAction>, actions);
+        QFETCH(bool, stored);
+        QFETCH(QVariantList, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, toast);
+        QFETCH(int, rating);
+        const AutomationRule before = storedRule(QStringLiteral("run"), actions).withScope(AutomatonScope::global());
+        if (stored)
+            quonta::waitFor(api::createAutomationRule(before));
         AutomationManager::of(*m_scope).read();
         QTRY_VERIFY_WITH_TIMEOUT(AutomationManager::of(*m_scope).peek().hasValue(), 10000);
-        auto editor = open(AutomationRule(before).withScope(AutomatonScope::global()));
+        const int revision = AutomationHealthRevision::of(*m_scope).value();
+        auto editor = open(before);
         editor->setActionRating(0, 5);
+        m_answers = answers;
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
         editor->runNow();
         QVERIFY(editor->running());
         QTRY_VERIFY_WITH_TIMEOUT(!editor->running(), 20000);
-        for (const QString &id : m_assets)
-            QCOMPARE(quonta::waitFor(api::getAssetById(id))->rating, 2);
+        QCOMPARE(m_asked, asked);
+        QCOMPARE(toasts.isEmpty() ? QString() : toasts.first().first().toString(), toast);
+        QCOMPARE(AutomationHealthRevision::of(*m_scope).value() != revision, !toast.isEmpty());
+        for (const QString &id : m_assets) {
+            const std::optional<Asset> asset = quonta::waitFor(api::getAssetById(id));
+            QVERIFY(asset && !asset->deletedAt);
+            QCOMPARE(asset->rating, std::optional<quint8>(quint8(rating)));
+        }
     }
 
     void theTriggerPickerAddsAndReplaces()
@@ -290,6 +326,9 @@ private slots:
 
         // All kinds: the available first, then the rest.
         const QList<RuleEditorPickerEntry> all = editor->triggerEntries(QString(), -1);
+        const auto schedule = std::find_if(all.begin(), all.end(), [](const RuleEditorPickerEntry &e) { return e.key == QLatin1String("core.trigger.onSchedule"); });
+        QVERIFY(schedule != all.end());
+        QCOMPARE(schedule->icon, QStringLiteral("schedule"));
         const auto firstLater = std::find_if(all.begin(), all.end(), [](const RuleEditorPickerEntry &e) { return !e.available; });
         QVERIFY(std::all_of(firstLater, all.end(), [](const RuleEditorPickerEntry &e) { return !e.available; }));
     }
@@ -312,6 +351,11 @@ private slots:
         const QList<RuleEditorPickerEntry> found = editor->actionEntries(QStringLiteral("  BUILT-IN RATING "));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().section, QStringLiteral("metadata"));
+        // Each entry shows its catalogue category's icon: the built-in actions organise.
+        QCOMPARE(found.first().icon, QStringLiteral("folder"));
+        QVERIFY(found.first().iconOutlined);
+        // The catalogue is read from the engine once.
+        QCOMPARE(AutomationCatalogState::fromEngine().get(), AutomationCatalogState::fromEngine().get());
 
         m_answers = {QStringLiteral("core.asset.description.set")};
         quonta::waitFor(editor->addActionFromPicker());

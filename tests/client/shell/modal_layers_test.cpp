@@ -425,6 +425,14 @@ private slots:
         QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
                                          << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
                                          << "pluginPreviewTag" << QVariantList{};
+        QTest::newRow("trash approval") << "Quonta.Widgets" << "GlassConfirmationDialog"
+                                        << QVariantMap{{"title", "Approve trash automation?"},
+                                                       {"message", "This grants this exact rule permission to move matched assets to Quonta Trash."},
+                                                       {"confirmLabel", "Approve"}, {"cancelLabel", "Cancel"}, {"isDestructive", false}}
+                                        << "cancelButton" << QVariantList{};
+        QTest::newRow("run failures") << "Quonta.AutomationWorkspace" << "AutomationRunFailureDialog"
+                                      << QVariantMap{{"messages", QStringList{"Locked", "Gone"}}, {"correlationId", "run-1"}}
+                                      << "runFailureCorrelation" << QVariantList{};
         QTest::newRow("capability details") << "Quonta.AutomationWorkspace" << "CapabilityDetailsDialog"
                                             << QVariantMap{{"label", "Sky tagger"}, {"available", true}} << "capabilityDetailsClose" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"

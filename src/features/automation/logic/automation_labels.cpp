@@ -29,6 +29,17 @@ QString actionCatalogLabel(const AppLocalizations &texts, const QString &actionK
     return texts.select(QStringLiteral("automationActionCatalogLabel"), actionKey);
 }
 
+CatalogIcon catalogIcon(const std::optional<QString> &category)
+{
+    static const QHash<QString, CatalogIcon> icons{{QStringLiteral("schedule"), {QStringLiteral("schedule"), false}},
+                                                   {QStringLiteral("sync"), {QStringLiteral("sync"), false}},
+                                                   {QStringLiteral("organization"), {QStringLiteral("folder"), true}},
+                                                   {QStringLiteral("integration"), {QStringLiteral("hub"), true}},
+                                                   {QStringLiteral("extension"), {QStringLiteral("extension"), false}},
+                                                   {QStringLiteral("ui"), {QStringLiteral("dashboard"), true}}};
+    return icons.value(category.value_or(QString()), {QStringLiteral("tune"), false});
+}
+
 QString workspaceText(const AppLocalizations &texts, const QString &key, const QHash<QString, QString> &args)
 {
     return texts.select(kWorkspace, key, args);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class AppLocalizations;
 
@@ -16,6 +17,14 @@ namespace automation {
 QString triggerCatalogLabel(const AppLocalizations &texts, RuleTrigger trigger);
 // "Add Tag", by the catalogue's action key; a key it does not know reads "Integration".
 QString actionCatalogLabel(const AppLocalizations &texts, const QString &actionKey);
+// The Material icon of a catalogue category ("schedule", "organization", ...); tune for any other
+// and for none.
+struct CatalogIcon {
+    QString name;
+    bool outlined = false;
+    bool operator==(const CatalogIcon &) const = default;
+};
+CatalogIcon catalogIcon(const std::optional<QString> &category);
 // A text of the workspace ("empty", "runNow", ...), with "{name}" places filled.
 QString workspaceText(const AppLocalizations &texts, const QString &key, const QHash<QString, QString> &args = {});
 

@@ -50,10 +50,17 @@ std::optional<AutomationActionDescriptor> AutomationCatalogState::action(const Q
 
 std::shared_ptr<const AutomationCatalogState> AutomationCatalogState::fromEngine()
 {
+    // The engine's catalogue is the same for every library and never changes while it runs, so
+    // it is read once; an engine not initialised yet answers empty lists, which are not kept.
+    static std::shared_ptr<const AutomationCatalogState> kept;
+    if (kept)
+        return kept;
     auto state = std::make_shared<AutomationCatalogState>();
     state->triggers = api::listAutomationTriggerDescriptors();
     state->actions = api::listAutomationActionDescriptors();
     state->calls = AutomationCatalogCalls::engine();
+    if (!state->triggers.isEmpty() && !state->actions.isEmpty())
+        kept = state;
     return state;
 }
 

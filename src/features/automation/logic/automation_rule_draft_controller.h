@@ -42,6 +42,7 @@ struct AutomationCatalogState {
     std::optional<AutomationTriggerDescriptor> triggerByKey(const QString &key) const;
     std::optional<AutomationActionDescriptor> action(const QString &key) const;
 
+    // The engine's catalogue, read on the first call only.
     static std::shared_ptr<const AutomationCatalogState> fromEngine();
 };
 

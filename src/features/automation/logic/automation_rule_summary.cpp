@@ -3,6 +3,7 @@
 #include "automation_labels.h"
 #include "localization/app_localizations.h"
 #include "features/smart_folders/logic/rule_fields.h"
+#include "features/smart_folders/logic/rule_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,11 @@ const char *const kActionKeys[] = {"addTag", "addTagWithGroup", "removeTag", "se
                                    "executeMcpTool", "executeWebhook", "executePlugin", "invokeInstalledCapability", "runScript",
                                    "displayInVirtualFolder"};
 static_assert(std::size(kActionKeys) == std::variant_size_v<RuleAction::Variant>);
+
+// The operators' wordings in a condition's summary, in the enumeration's order.
+const char *const kOperatorKeys[] = {"eq", "neq", "gt", "lt", "gte", "lte", "contains", "notContains", "startsWith", "endsWith",
+                                     "listAny", "listAll", "listNone", "isEmpty", "isNotEmpty"};
+static_assert(std::size(kOperatorKeys) == EnumInfo<Operator>::count);
 
 QString named(const QHash<QString, QString> &names, const QString &id) { return names.value(id, id); }
 
@@ -156,6 +162,9 @@ QString conditionValue(const AppLocalizations &texts, const SmartFolderRule &rul
         return {};
     if (rule.field == FieldType::notes || rule.field == FieldType::description || rule.field == FieldType::title)
         return workspaceText(texts, QStringLiteral("hidden"));
+    // A search's stored value is a JSON object, not a list: its pieces would read as garbage.
+    if (rule.field == FieldType::searchText)
+        return SmartFolderSearchRuleValue::fromJson(rule.value).query;
     QStringList values = conditionValues(rule.value);
     for (QString &v : values) {
         if (rule.field == FieldType::folder)
@@ -169,23 +178,48 @@ QString conditionValue(const AppLocalizations &texts, const SmartFolderRule &rul
                          {{QStringLiteral("list"), values.mid(0, 3).join(QStringLiteral(", "))}, {QStringLiteral("n"), QString::number(values.size() - 3)}});
 }
 
-QString conditionSummary(const AppLocalizations &texts, const SmartFolderQuery &condition, const NameTables &names)
+QString conditionSummary(const AppLocalizations &texts, const QList<SmartFolderRule> &rules, const ConditionSummaryOptions &options)
 {
-    if (condition.rules.isEmpty())
+    if (rules.isEmpty())
         return workspaceText(texts, QStringLiteral("alwaysRun"));
     QStringList lines;
-    for (qsizetype i = 0; i < condition.rules.size(); ++i) {
-        const SmartFolderRule &r = condition.rules.at(i);
-        QString line = texts.select(QStringLiteral("smartFolderField"), SmartFolderRules::fieldKey(r.field)) + QLatin1Char(' ')
-                       + texts.select(QStringLiteral("smartFolderOperator"), SmartFolderRules::operatorLabelKey(r.operator_, r.field));
-        const QString value = conditionValue(texts, r, names);
-        if (!value.isEmpty())
-            line += QLatin1Char(' ') + value;
-        if (i > 0)
-            line = workspaceText(texts, r.conjunction == Conjunction::or_ ? QStringLiteral("conjOr") : QStringLiteral("conjAnd")) + line;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const SmartFolderRule &r = rules.at(i);
+        QString line;
+        if (i > 0 || options.includeLeadingConjunction)
+            line = workspaceText(texts, r.conjunction == Conjunction::or_ ? QStringLiteral("conjOr") : QStringLiteral("conjAnd"));
+        line += texts.select(QStringLiteral("smartFolderField"), SmartFolderRules::fieldKey(r.field)) + QLatin1Char(' ')
+                + workspaceText(texts, QStringLiteral("operator.") + QLatin1String(kOperatorKeys[int(r.operator_)]));
+        std::optional<QString> value = options.valueLabel ? options.valueLabel(r) : std::nullopt;
+        if (!value)
+            value = r.field == FieldType::searchText ? SmartFolderSearchRuleValue::fromJson(r.value).query : r.value;
+        if (!value->isEmpty())
+            line += QLatin1Char(' ') + *value;
         lines.append(line);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString conditionSummary(const AppLocalizations &texts, const SmartFolderQuery &condition, const NameTables &names)
+{
+    return conditionSummary(texts, condition.rules,
+                            {.includeLeadingConjunction = false,
+                             .valueLabel = [&](const SmartFolderRule &r) { return std::optional<QString>(conditionValue(texts, r, names)); }});
+}
+
+QList<QStringList> extensionIdentityLines(const AppLocalizations &texts, const QList<RuleAction> &actions)
+{
+    QList<QStringList> out;
+    for (const RuleAction &a : actions)
+        if (const auto *c = a.as<RuleAction_InvokeInstalledCapability>()) {
+            const auto line = [&](const char *key, const QString &value) {
+                return workspaceText(texts, QLatin1String(key)) + QStringLiteral(": ") + value;
+            };
+            out.append({line("identityPackage", c->pluginId), line("identityVersion", c->packageVersion),
+                        line("identityDigest", c->packageDigest), line("identityProvider", c->providerId),
+                        line("identityCapability", c->capabilityId), line("identityContribution", c->contributionId)});
+        }
+    return out;
 }
 
 RuleSummary ruleSummary(const AppLocalizations &texts, const AutomationRule &rule, const NameTables &names,

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class AppLocalizations;
 
@@ -25,9 +27,23 @@ QString actionValue(const AppLocalizations &texts, const RuleAction &action, con
 QString scopeValue(const AppLocalizations &texts, const AutomatonScope &scope, const NameTables &names);
 QString triggerValue(const AppLocalizations &texts, const AutomationTriggerConfiguration &configuration);
 QString conditionValue(const AppLocalizations &texts, const SmartFolderRule &rule, const NameTables &names);
-// The condition's rules, one line each ("AND " / "OR " before the second and later), or "Always
-// run (no conditions)".
+struct ConditionSummaryOptions {
+    // Whether the first line, too, starts with its rule's "AND " / "OR ".
+    bool includeLeadingConjunction = true;
+    // The value shown for a rule; none (or no function) shows the rule's own value, a search
+    // text rule's query read out of its stored value.
+    std::function<std::optional<QString>(const SmartFolderRule &)> valueLabel;
+};
+// The condition's rules at a glance, one line each: the field, the operator's wording and the
+// value; "Always run (no conditions)" for none.
+QString conditionSummary(const AppLocalizations &texts, const QList<SmartFolderRule> &rules, const ConditionSummaryOptions &options = {});
+// The inspector's form: no leading conjunction, ids named by `names` and hidden content hidden.
 QString conditionSummary(const AppLocalizations &texts, const SmartFolderQuery &condition, const NameTables &names);
+
+// The exact installed capability each plug-in action is bound to, six lines an action ("Package:
+// …", "Version: …", "Digest: …", "Provider: …", "Capability: …", "Contribution: …"), in the
+// rule's order; none without such an action.
+QList<QStringList> extensionIdentityLines(const AppLocalizations &texts, const QList<RuleAction> &actions);
 
 struct RuleSummary {
     QStringList triggers;     // "Interval schedule · Every 15 minutes · Run once after reopening"

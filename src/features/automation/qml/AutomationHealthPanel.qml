@@ -16,6 +16,8 @@ Column {
     property AppScope scope: null
     property string ruleId
     property bool invokesCapability: false
+    // The exact installed capability of each plug-in action, shown with the technical details.
+    property var identity: []
     readonly property var texts: Localization.current
     signal editRequested()
     signal runRequested()
@@ -222,6 +224,7 @@ Column {
             width: parent.width
             spacing: 2
             QuontaButton {
+                objectName: "automationTechnicalToggle"
                 variant: QuontaButton.Variant.Text
                 icon: technical.open ? "expand_less" : "expand_more"
                 label: panel.label("technicalDetails")
@@ -237,6 +240,35 @@ Column {
                     font.family: Typography.family
                     font.pixelSize: 12
                     color: Theme.colorScheme.onSurfaceVariant
+                }
+            }
+            Text {
+                objectName: "automationIdentityTitle"
+                visible: technical.open && panel.identity.length > 0
+                topPadding: 6
+                text: panel.texts.select("automationWorkspaceLabel", "identityTitle")
+                font.family: Typography.family
+                font.pixelSize: Typography.body
+                font.weight: 600
+                color: Theme.colorScheme.onSurface
+            }
+            Repeater {
+                model: technical.open ? panel.identity : []
+                delegate: TextEdit {
+                    required property string modelData
+                    required property int index
+                    objectName: "automationIdentityLine"
+                    width: technical.width
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    // Each action's six lines end with a gap.
+                    bottomPadding: index % 6 === 5 ? 8 : 0
+                    text: modelData
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: Theme.colorScheme.onSurfaceVariant
+                    selectionColor: Colors.withAlpha(Theme.colorScheme.primary, 0.35)
                 }
             }
         }

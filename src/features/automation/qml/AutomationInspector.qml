@@ -59,6 +59,7 @@ Rectangle {
 
     Flickable {
         id: scroller
+        objectName: "automationInspectorScroller"
         x: 16
         anchors.top: header.bottom
         anchors.topMargin: 8
@@ -99,6 +100,7 @@ Rectangle {
                 scope: inspector.scope
                 ruleId: inspector.summary.ruleId
                 invokesCapability: inspector.summary.invokesCapability
+                identity: inspector.summary.identity
                 onEditRequested: inspector.editRequested()
                 onRunRequested: inspector.runRequested(false)
                 onEnableRequested: inspector.enableRequested()

@@ -4,6 +4,7 @@
 #include "api/plugin_actions.h"
 #include "api/plugins.h"
 #include "automation_run.h"
+#include "automation_run_feedback.h"
 #include "core/folders/folders_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/tags/tags_scope.h"
@@ -323,6 +324,9 @@ QList<RuleEditorPickerEntry> RuleEditorState::triggerEntries(const QString &quer
         e.title = label;
         e.available = d.available;
         e.selected = selected == d.trigger;
+        const automation::CatalogIcon icon = automation::catalogIcon(d.icon);
+        e.icon = icon.name;
+        e.iconOutlined = icon.outlined;
         e.section = d.available ? QStringLiteral("available") : QStringLiteral("unavailable");
         e.subtitle = editorText(texts, d.available ? QStringLiteral("available") : QStringLiteral("notConnected"));
         (d.available ? available : later).append(e);
@@ -349,6 +353,9 @@ QList<RuleEditorPickerEntry> RuleEditorState::actionEntries(const QString &query
         e.title = automation::actionCatalogLabel(texts, d.key);
         e.available = d.available && compatible;
         e.section = sectionOf(d.category);
+        const automation::CatalogIcon icon = automation::catalogIcon(d.icon);
+        e.icon = icon.name;
+        e.iconOutlined = icon.outlined;
         const QString description = editorText(texts, QStringLiteral("builtIn"), {{QStringLiteral("title"), e.title}});
         if (e.available)
             e.subtitle = description;
@@ -631,22 +638,13 @@ void RuleEditorState::runNow()
     if (!rule || m_running || !m_context.scope)
         return;
     // The stored rule: unsaved edits take no part in the run.
-    std::optional<AutomationRule> stored;
-    if (const QList<AutomationRule> *rules = AutomationManager::of(*m_context.scope).peek().valueOrNull())
-        for (const AutomationRule &r : *rules)
-            if (r.id == rule->id)
-                stored = r;
     QPointer<RuleEditorState> self(this);
-    m_running = true;
-    publish();
-    [](QPointer<RuleEditorState> self, MenuContext context, AutomationRule rule) -> QCoro::Task<void> {
-        auto running = automation::runRuleFromUi(context, std::move(rule), false);
-        co_await running;
-        if (self) {
-            self->m_running = false;
+    automation::runAutomationWithFeedback(m_context, rule->id, [self](bool running) {
+        if (self && self->m_running != running) {
+            self->m_running = running;
             self->publish();
         }
-    }(self, m_context, stored.value_or(*rule));
+    });
 }
 
 void RuleEditorState::expandFlow()

@@ -71,6 +71,8 @@ struct RuleEditorPickerEntry {
     Q_PROPERTY(QString section MEMBER section)
     Q_PROPERTY(bool available MEMBER available)
     Q_PROPERTY(bool selected MEMBER selected)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(bool iconOutlined MEMBER iconOutlined)
 public:
     QString key;
     QString title;
@@ -78,6 +80,9 @@ public:
     QString section;
     bool available = true;
     bool selected = false;
+    // The catalogue category's icon.
+    QString icon;
+    bool iconOutlined = false;
     friend bool operator==(const RuleEditorPickerEntry &, const RuleEditorPickerEntry &) = default;
 };
 

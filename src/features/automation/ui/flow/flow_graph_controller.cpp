@@ -33,6 +33,7 @@ FlowNodeRows::FlowNodeRows(QObject *parent)
                            {"subtitle", [](const FlowNode &n) { return QVariant(n.subtitle); }},
                            {"badge", [](const FlowNode &n) { return QVariant(n.badge); }},
                            {"icon", [](const FlowNode &n) { return QVariant(n.icon); }},
+                           {"iconOutlined", [](const FlowNode &n) { return QVariant(n.iconOutlined); }},
                            {"accent", [](const FlowNode &n) { return QVariant(n.accent); }},
                            {"selectionKind", [](const FlowNode &n) { return QVariant(int(n.selection.kind)); }},
                            {"selectionIndex", [](const FlowNode &n) { return QVariant(n.selection.index); }},

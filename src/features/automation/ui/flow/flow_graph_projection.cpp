@@ -36,7 +36,9 @@ FlowActionPresentation flowActionPresentation(const AppLocalizations &texts, con
     p.category = descriptor ? descriptor->category : QStringLiteral("extensions");
     p.risk = record ? record->risk : descriptor ? descriptor->risk : QStringLiteral("unknown");
     p.available = draft.supported && (!identity || (record && record->enabled() && !record->approvalRequired));
-    p.icon = descriptor ? QStringLiteral("tune") : QStringLiteral("extension");
+    const automation::CatalogIcon icon = descriptor ? automation::catalogIcon(descriptor->icon) : automation::CatalogIcon{QStringLiteral("extension")};
+    p.icon = icon.name;
+    p.iconOutlined = icon.outlined;
     return p;
 }
 
@@ -61,7 +63,9 @@ FlowGraph projectQuontaFlowGraph(const AppLocalizations &texts, const FlowProjec
         n.title = descriptor ? automation::triggerCatalogLabel(texts, descriptor->trigger) : d.triggerKey;
         n.subtitle = descriptor ? descriptor->group : QString();
         n.badge = text(texts, QStringLiteral("when"));
-        n.icon = QStringLiteral("bolt");
+        const automation::CatalogIcon icon = automation::catalogIcon(descriptor ? descriptor->icon : std::nullopt);
+        n.icon = icon.name;
+        n.iconOutlined = icon.outlined;
         n.accent = kTriggerAccent;
         n.selection = {FlowSelectionKind::trigger, int(i)};
         n.selected = selected(FlowSelectionKind::trigger, int(i));
@@ -74,7 +78,7 @@ FlowGraph projectQuontaFlowGraph(const AppLocalizations &texts, const FlowProjec
     c.size = QSizeF(210, 160);
     c.shape = FlowNodeShape::diamond;
     c.title = text(texts, QStringLiteral("assetConditions"));
-    c.subtitle = automation::conditionSummary(texts, SmartFolderQuery{in.conditions}, {});
+    c.subtitle = automation::conditionSummary(texts, in.conditions);
     c.badge = text(texts, QStringLiteral("if"));
     c.icon = QStringLiteral("filter_alt");
     c.accent = kConditionAccent;
@@ -94,6 +98,7 @@ FlowGraph projectQuontaFlowGraph(const AppLocalizations &texts, const FlowProjec
         n.subtitle = p.provider;
         n.badge = text(texts, QStringLiteral("then"));
         n.icon = p.icon;
+        n.iconOutlined = p.iconOutlined;
         n.accent = flowActionAccent(p.id, in.primary);
         n.selection = {FlowSelectionKind::action, int(i)};
         n.selected = selected(FlowSelectionKind::action, int(i));

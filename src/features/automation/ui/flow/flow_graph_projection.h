@@ -36,6 +36,7 @@ struct FlowNode {
     QString subtitle;
     QString badge;
     QString icon;
+    bool iconOutlined = false;
     QColor accent;
     FlowSelection selection;
     bool selected = false;
@@ -66,6 +67,7 @@ struct FlowActionPresentation {
     QString risk;
     bool available = false;
     QString icon;
+    bool iconOutlined = false;
 };
 
 FlowActionPresentation flowActionPresentation(const AppLocalizations &texts, const AutomationActionDraft &draft,

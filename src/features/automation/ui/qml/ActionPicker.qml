@@ -106,7 +106,7 @@ Popup {
                                     width: section.width
                                     objectName: "actionPickerRow_" + modelData.key
                                     entry: modelData
-                                    icon: "tune"
+                                    icon: modelData.icon
                                     onChosen: picker.finish(modelData.key)
                                 }
                             }

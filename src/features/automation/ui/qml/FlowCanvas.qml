@@ -124,6 +124,7 @@ Rectangle {
                 required property string subtitle
                 required property string badge
                 required property string icon
+                required property bool iconOutlined
                 required property color accent
                 required property int selectionKind
                 required property int selectionIndex
@@ -159,6 +160,7 @@ Rectangle {
                     subtitle: node.subtitle
                     badge: node.badge
                     icon: node.icon
+                    iconOutlined: node.iconOutlined
                     accent: node.accent
                     detailed: canvas.controller !== null && canvas.controller.detailed
                 }

@@ -10,12 +10,13 @@ Column {
     property string subtitle
     property string badge
     property string icon
+    property bool iconOutlined: false
     property color accent: "white"
     property bool detailed: true
     spacing: 4
     Row {
         spacing: 6
-        MaterialIcon { name: card.icon; size: 16; color: card.accent; anchors.verticalCenter: parent.verticalCenter }
+        MaterialIcon { name: card.icon; outlined: card.iconOutlined; size: 16; color: card.accent; anchors.verticalCenter: parent.verticalCenter }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: card.badge.toUpperCase()

@@ -2,7 +2,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
 
-// One entry of a picker: its icon, title and subtitle, a chevron when it can be chosen and a
+// One entry of a picker: its catalogue category's icon, title and subtitle, a chevron when it can be chosen and a
 // lock when it cannot; the entry being replaced shows selected.
 Rectangle {
     id: row
@@ -22,6 +22,7 @@ Rectangle {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         name: row.icon
+        outlined: row.entry.iconOutlined === true
         size: 20
         color: Theme.colorScheme.primary
     }

@@ -92,7 +92,7 @@ Popup {
                             width: sections.width
                             objectName: "triggerPickerRow_" + modelData.key
                             entry: modelData
-                            icon: "bolt"
+                            icon: modelData.icon
                             onChosen: picker.finish(modelData.key)
                         }
                     }
@@ -115,7 +115,7 @@ Popup {
                             width: sections.width
                             objectName: "triggerPickerRow_" + modelData.key
                             entry: modelData
-                            icon: "bolt"
+                            icon: modelData.icon
                         }
                     }
                 }
