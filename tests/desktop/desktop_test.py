@@ -2676,7 +2676,8 @@ class Flow:
                 board[:8], len(moved), placed[0][1:], line[5])
         def timeline_event():
             """Beta features on (the boards step stored them): a video made by ffmpeg imported
-            from a folder of its own, opened with a double click; under it the time line, whose
+            from a folder of its own, opened with a double click; under it the workbench, whose
+            Expand opens its Timeline panel: the time line, whose
             "Event" asks for a label; one typed and "Create": the library holds the point event,
             the track shows it and the details pane shows its inspector."""
             win = state["win"]
@@ -2693,6 +2694,13 @@ class Flow:
             g = self.grid_rect(win)
             # Newest first: the video's card leads the grid.
             d.double_click(g[0] + 80, g[1] + 130)
+            # The workbench under the video opens collapsed to its header; Expand shows its
+            # Timeline panel.
+            expand = self.settled_item(win, "workbenchCollapseButton", timeout=STEP_TIMEOUT)
+            self.wait_still("the workbench's header under the video")
+            self.save_picture("%02d-workbench-collapsed" % self.step_no)
+            if not any(i[0] == "timelineEventButton" for i in self.scene(win)):
+                d.click(*self.middle(expand))
             button = self.settled_item(win, "timelineEventButton", timeout=STEP_TIMEOUT)
             self.wait_still("the time line under the video")
             self.save_picture("%02d-timeline-dock" % self.step_no)

@@ -26,6 +26,7 @@
 #include "core/settings/release_feature_visibility.h"
 #include "core/settings/settings_scope.h"
 #include "features/media_tools/logic/media_tool_session.h"
+#include "features/media_workbench/ui/media_workbench_view_state.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_editors.h"
@@ -85,6 +86,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_MediaWorkbenchPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_BoardsPlugin)
 
 namespace {
@@ -168,6 +170,12 @@ class AssetDisplayViewTest : public QObject {
     void open(const QString &id)
     {
         AssetDisplayActions().open(m_scope.get(), id);
+    }
+    void press(const char *name)
+    {
+        QQuickItem *item = named(name);
+        QVERIFY2(item, name);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     void shoot(const QString &name)
     {
@@ -670,11 +678,22 @@ private slots:
         QCOMPARE(content->y() + content->height(), m_view->height());
 
         quonta::waitFor(visibility->setBetaFeaturesEnabled(true));
+        // The workbench docks under the media, collapsed to its handle and header until its
+        // Expand opens the timeline panel; the media ends where it begins.
+        QQuickItem *band = named("mediaWorkbench");
+        QVERIFY(band);
+        auto *bench = band->property("workbench").value<MediaWorkbenchViewState *>();
+        QTRY_VERIFY(bench->docked());
+        if (bench->collapsed()) {
+            QTRY_COMPARE(band->height(), 40.0);
+            QVERIFY(!named("semanticTimelineDock"));
+            shoot(QStringLiteral("workbench-collapsed"));
+            press("workbenchCollapseButton");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(named("semanticTimelineDock"), kWait);
         QQuickItem *dock = named("semanticTimelineDock");
-        // The media ends where the time line begins.
-        QQuickItem *band = named("assetDisplayTimeline");
-        QVERIFY(band && band->height() > 0);
+        QTRY_COMPARE(band->height(), bench->height());
+        QVERIFY(band->height() > 40);
         QCOMPARE(content->y() + content->height(), band->y());
         QCOMPARE(band->y() + band->height(), m_view->height());
         auto *timeline = dock->property("timeline").value<SemanticTimelineDockState *>();
@@ -703,6 +722,13 @@ private slots:
                                  kWait);
         QTRY_VERIFY(named("timelineLandmarkButton"));
         shoot(QStringLiteral("timeline"));
+        press("workbenchMaximizeButton");
+        QTRY_COMPARE(band->height(), bench->maxHeight());
+        QCOMPARE(content->y() + content->height(), band->y());
+        shoot(QStringLiteral("workbench-maximized"));
+        press("workbenchCollapseButton"); // the next row starts collapsed, as a new window does
+        QTRY_COMPARE(band->height(), 40.0);
+        QVERIFY(!named("semanticTimelineDock"));
         m_scope->contextualSelection()->clear();
         quonta::waitFor(visibility->setBetaFeaturesEnabled(false));
         QTRY_VERIFY_WITH_TIMEOUT(!named("semanticTimelineDock"), kWait);
