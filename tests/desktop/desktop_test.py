@@ -2715,6 +2715,19 @@ class Flow:
             title = self.find_item(win, "eventInspectorTitle", text="Kick-off")
             self.wait_still("the event's inspector")
             self.save_picture("%02d-timeline-event-inspector" % self.step_no)
+            # Docked full width, the workbench spans the home page under its three panes; its
+            # button docks it back under the video.
+            bench = self.find_item(win, "mediaWorkbench")
+            d.click(*self.middle(self.settled_item(win, "workbenchDockButton")))
+            wait_until("the workbench across the window", STEP_TIMEOUT,
+                       lambda: next((i[3] for i in self.scene(win) if i[0] == "mediaWorkbench" and i[3] > bench[3] + 100), None),
+                       interval=0.3)
+            self.wait_still("the workbench across the window")
+            self.save_picture("%02d-workbench-full-width" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "workbenchDockButton")))
+            wait_until("the workbench back under the video", STEP_TIMEOUT,
+                       lambda: next((True for i in self.scene(win) if i[0] == "mediaWorkbench" and abs(i[3] - bench[3]) < 2), None),
+                       interval=0.3)
             d.key("Escape")
             wait_until("the detail view to close", STEP_TIMEOUT,
                        lambda: not any(i[0] == "timelineEventButton" for i in self.scene(win)), interval=0.3)

@@ -175,7 +175,9 @@ class AssetDisplayViewTest : public QObject {
     {
         QQuickItem *item = named(name);
         QVERIFY2(item, name);
-        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(m_stage.window(), at);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, at);
     }
     void shoot(const QString &name)
     {
@@ -692,8 +694,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(named("semanticTimelineDock"), kWait);
         QQuickItem *dock = named("semanticTimelineDock");
+        QCOMPARE(bench->height(), 280.0);
         QTRY_COMPARE(band->height(), bench->height());
-        QVERIFY(band->height() > 40);
         QCOMPARE(content->y() + content->height(), band->y());
         QCOMPARE(band->y() + band->height(), m_view->height());
         auto *timeline = dock->property("timeline").value<SemanticTimelineDockState *>();
@@ -723,10 +725,15 @@ private slots:
         QTRY_VERIFY(named("timelineLandmarkButton"));
         shoot(QStringLiteral("timeline"));
         press("workbenchMaximizeButton");
+        QVERIFY(bench->maximized());
         QTRY_COMPARE(band->height(), bench->maxHeight());
         QCOMPARE(content->y() + content->height(), band->y());
         shoot(QStringLiteral("workbench-maximized"));
-        press("workbenchCollapseButton"); // the next row starts collapsed, as a new window does
+        // Restored, then collapsed: the next row opens expanded from collapsed, as a new window does.
+        press("workbenchMaximizeButton");
+        QVERIFY(!bench->maximized());
+        press("workbenchCollapseButton");
+        QVERIFY(bench->collapsed());
         QTRY_COMPARE(band->height(), 40.0);
         QVERIFY(!named("semanticTimelineDock"));
         m_scope->contextualSelection()->clear();

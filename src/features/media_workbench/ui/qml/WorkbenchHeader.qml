@@ -45,7 +45,7 @@ Item {
                         anchors.topMargin: 4
                         anchors.bottomMargin: 4
                         radius: 6
-                        color: panelHover.hovered ? Colors.withAlpha(panelButton.tint, 0.1) : "transparent"
+                        color: panelArea.containsMouse ? Colors.withAlpha(panelButton.tint, 0.1) : "transparent"
                     }
                     Row {
                         id: content
@@ -66,8 +66,13 @@ Item {
                             font.weight: panelButton.modelData.active ? 600 : 400
                         }
                     }
-                    HoverHandler { id: panelHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: header.workbench.selectPanel(panelButton.modelData.panelId) }
+                    MouseArea {
+                        id: panelArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: header.workbench.selectPanel(panelButton.modelData.panelId)
+                    }
                 }
             }
         }

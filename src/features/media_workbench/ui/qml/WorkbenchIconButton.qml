@@ -21,7 +21,7 @@ QuontaTooltip {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: hover.hovered ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.08) : "transparent"
+        color: area.containsMouse ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.08) : "transparent"
     }
     MaterialIcon {
         anchors.centerIn: parent
@@ -29,6 +29,12 @@ QuontaTooltip {
         size: 18
         color: Theme.colorScheme.onSurfaceVariant
     }
-    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: button.clicked() }
+    // A click however long it is held: a tap's time limit would drop a slow one.
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
 }
