@@ -63,6 +63,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_MediaWorkbenchPlugin)
 
 namespace {
 

@@ -2707,7 +2707,8 @@ class Flow:
                 board[:8], len(moved), placed[0][1:], line[5])
         def timeline_event():
             """Beta features on (the boards step stored them): a video made by ffmpeg imported
-            from a folder of its own, opened with a double click; under it the time line, whose
+            from a folder of its own, opened with a double click; under it the workbench, whose
+            Expand opens its Timeline panel: the time line, whose
             "Event" asks for a label; one typed and "Create": the library holds the point event,
             the track shows it and the details pane shows its inspector."""
             win = state["win"]
@@ -2724,6 +2725,13 @@ class Flow:
             g = self.grid_rect(win)
             # Newest first: the video's card leads the grid.
             d.double_click(g[0] + 80, g[1] + 130)
+            # The workbench under the video opens collapsed to its header; Expand shows its
+            # Timeline panel.
+            expand = self.settled_item(win, "workbenchCollapseButton", timeout=STEP_TIMEOUT)
+            self.wait_still("the workbench's header under the video")
+            self.save_picture("%02d-workbench-collapsed" % self.step_no)
+            if not any(i[0] == "timelineEventButton" for i in self.scene(win)):
+                d.click(*self.middle(expand))
             button = self.settled_item(win, "timelineEventButton", timeout=STEP_TIMEOUT)
             self.wait_still("the time line under the video")
             self.save_picture("%02d-timeline-dock" % self.step_no)
@@ -2738,6 +2746,19 @@ class Flow:
             title = self.find_item(win, "eventInspectorTitle", text="Kick-off")
             self.wait_still("the event's inspector")
             self.save_picture("%02d-timeline-event-inspector" % self.step_no)
+            # Docked full width, the workbench spans the home page under its three panes; its
+            # button docks it back under the video.
+            bench = self.find_item(win, "mediaWorkbench")
+            d.click(*self.middle(self.settled_item(win, "workbenchDockButton")))
+            wait_until("the workbench across the window", STEP_TIMEOUT,
+                       lambda: next((i[3] for i in self.scene(win) if i[0] == "mediaWorkbench" and i[3] > bench[3] + 100), None),
+                       interval=0.3)
+            self.wait_still("the workbench across the window")
+            self.save_picture("%02d-workbench-full-width" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "workbenchDockButton")))
+            wait_until("the workbench back under the video", STEP_TIMEOUT,
+                       lambda: next((True for i in self.scene(win) if i[0] == "mediaWorkbench" and abs(i[3] - bench[3]) < 2), None),
+                       interval=0.3)
             d.key("Escape")
             wait_until("the detail view to close", STEP_TIMEOUT,
                        lambda: not any(i[0] == "timelineEventButton" for i in self.scene(win)), interval=0.3)

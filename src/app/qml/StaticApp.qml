@@ -23,6 +23,7 @@ import Quonta.DragDrop
 import Quonta.Home
 import Quonta.LibraryPanel
 import Quonta.MediaTools
+import Quonta.MediaWorkbench
 import Quonta.Localization
 import Quonta.Routing
 import Quonta.SemanticMedia
@@ -328,6 +329,7 @@ Item {
                 centerPanel.importProgressBar: importStrip // qmllint disable unqualified
                 centerPanel.smartFolderHud: smartFolderHud // qmllint disable unqualified
                 centerPanel.assetDisplay: assetDisplay // qmllint disable unqualified
+                workbench: homeWorkbench // qmllint disable unqualified
                 centerPanel.assetGraph: assetGraph // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
@@ -382,6 +384,15 @@ Item {
             scope: Shell.scope
             dialogs: Shell.dialogs
             onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
+        }
+    }
+    // The media workbench across the home page, while its panel is docked full width.
+    Component {
+        id: homeWorkbench
+        MediaWorkbench {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
+            host: MediaWorkbenchViewState.FullWidth
         }
     }
     // The relationship graph over the grid, given the current graph entry's `assetId`.

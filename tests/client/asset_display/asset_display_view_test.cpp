@@ -26,6 +26,7 @@
 #include "core/settings/release_feature_visibility.h"
 #include "core/settings/settings_scope.h"
 #include "features/media_tools/logic/media_tool_session.h"
+#include "features/media_workbench/ui/media_workbench_view_state.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_editors.h"
@@ -85,6 +86,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_MediaWorkbenchPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_BoardsPlugin)
 
 namespace {
@@ -168,6 +170,14 @@ class AssetDisplayViewTest : public QObject {
     void open(const QString &id)
     {
         AssetDisplayActions().open(m_scope.get(), id);
+    }
+    void press(const char *name)
+    {
+        QQuickItem *item = named(name);
+        QVERIFY2(item, name);
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(m_stage.window(), at);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, at);
     }
     void shoot(const QString &name)
     {
@@ -696,11 +706,22 @@ private slots:
         QCOMPARE(content->y() + content->height(), m_view->height());
 
         quonta::waitFor(visibility->setBetaFeaturesEnabled(true));
+        // The workbench docks under the media, collapsed to its handle and header until its
+        // Expand opens the timeline panel; the media ends where it begins.
+        QQuickItem *band = named("mediaWorkbench");
+        QVERIFY(band);
+        auto *bench = band->property("workbench").value<MediaWorkbenchViewState *>();
+        QTRY_VERIFY(bench->docked());
+        if (bench->collapsed()) {
+            QTRY_COMPARE(band->height(), 40.0);
+            QVERIFY(!named("semanticTimelineDock"));
+            shoot(QStringLiteral("workbench-collapsed"));
+            press("workbenchCollapseButton");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(named("semanticTimelineDock"), kWait);
         QQuickItem *dock = named("semanticTimelineDock");
-        // The media ends where the time line begins.
-        QQuickItem *band = named("assetDisplayTimeline");
-        QVERIFY(band && band->height() > 0);
+        QCOMPARE(bench->height(), 280.0);
+        QTRY_COMPARE(band->height(), bench->height());
         QCOMPARE(content->y() + content->height(), band->y());
         QCOMPARE(band->y() + band->height(), m_view->height());
         auto *timeline = dock->property("timeline").value<SemanticTimelineDockState *>();
@@ -729,6 +750,18 @@ private slots:
                                  kWait);
         QTRY_VERIFY(named("timelineLandmarkButton"));
         shoot(QStringLiteral("timeline"));
+        press("workbenchMaximizeButton");
+        QVERIFY(bench->maximized());
+        QTRY_COMPARE(band->height(), bench->maxHeight());
+        QCOMPARE(content->y() + content->height(), band->y());
+        shoot(QStringLiteral("workbench-maximized"));
+        // Restored, then collapsed: the next row opens expanded from collapsed, as a new window does.
+        press("workbenchMaximizeButton");
+        QVERIFY(!bench->maximized());
+        press("workbenchCollapseButton");
+        QVERIFY(bench->collapsed());
+        QTRY_COMPARE(band->height(), 40.0);
+        QVERIFY(!named("semanticTimelineDock"));
         m_scope->contextualSelection()->clear();
         quonta::waitFor(visibility->setBetaFeaturesEnabled(false));
         QTRY_VERIFY_WITH_TIMEOUT(!named("semanticTimelineDock"), kWait);

@@ -30,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_MediaWorkbenchPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_BoardsPlugin)
 
 namespace {

@@ -3,6 +3,7 @@ import Quonta.AssetDisplay
 import Quonta.AssetHover
 import Quonta.Core
 import Quonta.Localization
+import Quonta.MediaWorkbench
 import Quonta.Playback
 import Quonta.SemanticMedia
 import Quonta.Shortcuts
@@ -29,10 +30,9 @@ FocusScope {
     property bool pointerOverHud: false
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
-    // With beta features on, a video or a sound shows its time line under the media.
-    readonly property bool timelineShown: timelineHost.shown && viewState.status === AssetDisplayViewState.Shown
-    // The dock's own 196 px and, below it, the analysis lane when the asset has signals.
-    readonly property real timelineHeight: timelineShown ? 196 + ((timeline.item as SemanticTimelineWithAnalysis)?.analysisHeight ?? 0) : 0
+    // With beta features on, the media workbench under the media while its panel is docked
+    // there (the home page holds it across the window otherwise); the media takes the rest.
+    readonly property real workbenchHeight: workbench.height
     // A right click on the shown asset, `position` in the window: the window's asset menu
     // answers it. PDFs and web links bring their own; a text file's tile has none, so it gets it.
     signal menuRequested(string assetId, point position)
@@ -63,12 +63,6 @@ FocusScope {
         assetId: viewState.status === AssetDisplayViewState.Shown ? viewState.shownId : ""
         sourceWidth: viewState.pixelWidth
         sourceHeight: viewState.pixelHeight
-    }
-
-    SemanticTimelineHost {
-        id: timelineHost
-        scope: view.scope
-        mimeType: viewState.mimeType
     }
 
     // The detail view's keys: the steps in the loaded page, the player's play, pause and seek,
@@ -143,7 +137,7 @@ FocusScope {
         objectName: "assetDisplayContent"
         anchors.fill: parent
         anchors.topMargin: viewState.isWebLink ? 0 : 40
-        anchors.bottomMargin: view.timelineHeight
+        anchors.bottomMargin: view.workbenchHeight
 
         // Over a picture that can be dragged out the pointer is the click cursor; over any
         // other kind, whatever lies under it.
@@ -202,7 +196,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: view.timelineHeight
+        anchors.bottomMargin: view.workbenchHeight
         height: 180
         hoverEnabled: true
         acceptedButtons: Qt.NoButton
@@ -217,7 +211,7 @@ FocusScope {
         id: hud
         objectName: "assetDisplayHud"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: view.hudVisible ? view.height - view.timelineHeight - 32 - height : view.height + 300
+        y: view.hudVisible ? view.height - view.workbenchHeight - 32 - height : view.height + 300
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         visible: view.hudVisible || y < view.height
         active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
@@ -236,34 +230,21 @@ FocusScope {
     MediaToolHud {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 32 + view.timelineHeight
+        anchors.bottomMargin: 32 + view.workbenchHeight
         host: regionToolHost
     }
 
-    Loader {
-        id: timeline
-        objectName: "assetDisplayTimeline"
+    MediaWorkbench {
+        id: workbench
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: view.timelineHeight
-        active: view.timelineShown
-        // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
-        sourceComponent: SemanticTimelineWithAnalysis {
-            scope: view.scope // qmllint disable unqualified
-            dialogs: view.dialogs // qmllint disable unqualified
-            assetId: viewState.shownId // qmllint disable unqualified
-            Rectangle {
-                z: -1
-                anchors.fill: parent
-                color: Colors.withAlpha(Theme.current.sidebarColor, 0.92)
-                Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: Colors.withAlpha(Theme.current.primaryTextColor, 0.12)
-                }
-            }
-        }
+        scope: view.scope
+        dialogs: view.dialogs
+        assetId: viewState.status === AssetDisplayViewState.Shown ? viewState.shownId : ""
+        mimeType: viewState.mimeType
+        host: MediaWorkbenchViewState.MediaOnly
+        availableHeight: view.height
     }
 
     // Presentation mode over the whole window; the detail player resumes after it.

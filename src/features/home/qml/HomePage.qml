@@ -25,6 +25,9 @@ Item {
     property Component detailsTitleBar: null
     property Component tagsView: null        // the Tags page, given `stackItem` to measure against
     property Component automationView: null
+    // Across the bottom, under the panes, while an asset is open: given `assetId` (the detail
+    // view's) and `availableHeight` (the page's); its height is what the panes give up.
+    property Component workbench: null
 
     readonly property alias homeState: pageState
     readonly property alias centerPanel: center
@@ -60,6 +63,7 @@ Item {
             id: paneRow
             objectName: "homePaneRow"
             anchors.fill: parent
+            anchors.bottomMargin: (workbenchSlot.item as Item)?.height ?? 0
             visible: page.workspace !== DesktopWorkspace.Automations
             primarySidebarPane: leftPane
             centerPane: centerPane
@@ -155,6 +159,20 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    Loader {
+        id: workbenchSlot
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: page.showsPanes
+        active: page.workbench !== null && page.workspace !== DesktopWorkspace.Automations && pageState.detailAssetId !== ""
+        sourceComponent: page.workbench
+        onLoaded: {
+            item["assetId"] = Qt.binding(() => pageState.detailAssetId)
+            item["availableHeight"] = Qt.binding(() => page.height)
         }
     }
 
