@@ -122,6 +122,7 @@ struct Editor {
     int regionsChanged = 0;
     QStringList deletedAssets;
     bool failAssetDelete = false;
+    bool sourceCached = true;
     std::unique_ptr<RegionEditorController> controller;
 
     Editor()
@@ -132,7 +133,7 @@ struct Editor {
         deps.assetChanged = [](const QString &) {};
         deps.cachedAsset = [this](const QString &id) -> std::optional<Asset> {
             if (id == engine.sourceId)
-                return Asset{};
+                return sourceCached ? std::optional(Asset{}) : std::nullopt;
             return engine.assets.contains(id) ? std::optional(engine.assets.value(id)) : std::nullopt;
         };
         deps.setContextual = [this](std::optional<ContextualSelection> s) { contextual = s; };
@@ -330,6 +331,19 @@ private slots:
         QCOMPARE(e.deletedAssets, QStringList{QStringLiteral("r1")});
         QVERIFY(!e.s().selection);
         QVERIFY(e.contextual && std::holds_alternative<AssetContextualSelection>(*e.contextual));
+    }
+
+    // The image's record being read again when the region goes: the details show nothing
+    // rather than the region just deleted.
+    void aDeletedRegionLeavesTheDetailsWhileTheImageIsRead()
+    {
+        Editor e;
+        e.engine.addRegion(QStringLiteral("s1"), rect(0.1, 0.1, 0.2, 0.2), QStringLiteral("r1"), QStringLiteral("One"));
+        e.c().select(e.engine.selections.first(), e.engine.assets.value(QStringLiteral("r1")));
+        QVERIFY(e.contextual && std::holds_alternative<SpatialSelectionContextualSelection>(*e.contextual));
+        e.sourceCached = false;
+        QVERIFY(quonta::waitFor(e.c().deleteSelection(*e.s().selection, e.s().region)));
+        QVERIFY(!e.contextual);
     }
 
     void metadataSyncKeepsATypedName()

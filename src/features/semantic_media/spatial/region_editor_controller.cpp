@@ -475,8 +475,16 @@ QCoro::Task<bool> RegionEditorController::deleteSelection(SpatialSelection selec
         RegionEditorState cleared;
         cleared.nameFocusRequest = m_state.nameFocusRequest;
         setState(cleared);
-        if (m_deps.setContextual && sourceAtHand)
-            m_deps.setContextual(ContextualSelection(AssetContextualSelection{}));
+        // The details leave the deleted region: for the image when its record is at hand, and
+        // for nothing otherwise, never still for the region.
+        if (m_deps.setContextual) {
+            const auto current = m_deps.contextual ? m_deps.contextual() : std::nullopt;
+            const auto *spatial = current ? std::get_if<SpatialSelectionContextualSelection>(&*current) : nullptr;
+            if (sourceAtHand)
+                m_deps.setContextual(ContextualSelection(AssetContextualSelection{}));
+            else if (spatial && spatial->selection.id == selection.id)
+                m_deps.setContextual(std::nullopt);
+        }
         co_return true;
     } catch (const std::exception &) {
         if (self)
