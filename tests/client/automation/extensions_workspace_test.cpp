@@ -11,6 +11,8 @@
 #include "localization/app_localizations.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
+#include "core/workspace/automation_workspace_presentation.h"
+#include "core/workspace/desktop_workspace.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
 #include "features/automation/plugins/plugin_availability.h"
 #include "features/automation/plugins/plugin_records.h"
@@ -247,6 +249,48 @@ private slots:
         quonta::waitFor(automation::runRuleFromUi(context, rule, false));
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("Added tag “sky” to 3 assets."));
         QCOMPARE(m_asked.size(), 1);
+    }
+
+    void aCardShowsATileForEachCapabilityAndIsFoundByThem()
+    {
+        QJsonObject m = quonta_test::SignedPlugins::skyManifest(QStringLiteral("3.0.0"));
+        QJsonArray contributions = m.value("contributions").toArray();
+        QJsonObject sea = contributions.first().toObject();
+        sea.insert("capability_id", "tag.sea");
+        sea.insert("contribution_id", "sea");
+        sea.insert("display_name", "Sea tagger");
+        sea.insert("description", "");
+        contributions.append(sea);
+        m.insert("contributions", contributions);
+        QFile file(package(m));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        quonta::waitFor(api::installLocalPluginPackage(file.readAll()));
+        quonta::waitFor(m_state->load());
+        const auto card = [this]() -> std::optional<ExtensionCardRow> {
+            for (const ExtensionCardRow &row : m_state->cards()->items())
+                if (row.identity.startsWith(QLatin1String("org.example.sky@3.0.0|")))
+                    return row;
+            return std::nullopt;
+        };
+        QVERIFY(card());
+        // Two capabilities: the card is named by the plug-in, described by the first description
+        // there is, and shows both tiles in the package's order.
+        QCOMPARE(card()->title, QStringLiteral("org.example.sky"));
+        QCOMPARE(card()->description, QStringLiteral("Proposes the tag sky for pictures whose title names the sky."));
+        QStringList labels;
+        for (const CapabilityPresentation &c : card()->capabilities)
+            labels.append(c.label);
+        QCOMPARE(labels, (QStringList{"Sky tagger", "Sea tagger"}));
+        QVERIFY(card()->capabilities.first().id.endsWith(QLatin1String("|tagger|tag.sky|sky")));
+        // The search reads the package's words and every capability's.
+        AutomationWorkspacePresentationNotifier *presentation = WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider();
+        const QList<std::pair<QString, bool>> queries{{"  SEA tagger ", true}, {"3.0.0", true}, {"example studio", true}, {"enabled", true}, {"ocean", false}};
+        for (const auto &[query, found] : queries) {
+            presentation->setExtensionQuery(query);
+            QVERIFY2(card().has_value() == found, qPrintable(query));
+        }
+        presentation->setExtensionQuery(QString());
+        quonta::waitFor(api::removeLocalPlugin({.packageDigest = card()->identity.section('|', 1), .packageVersion = "3.0.0", .pluginId = "org.example.sky"}));
     }
 
     void recordsAreDecodedStrictly_data()
