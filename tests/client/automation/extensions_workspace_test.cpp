@@ -293,6 +293,52 @@ private slots:
         quonta::waitFor(api::removeLocalPlugin({.packageDigest = card()->identity.section('|', 1), .packageVersion = "3.0.0", .pluginId = "org.example.sky"}));
     }
 
+    void aChangeInOneWindowReachesTheOthers()
+    {
+        // A second window of the process: a scope and a workspace of its own.
+        AppScope otherScope;
+        ExtensionsWorkspaceState other;
+        other.setDialogs(m_dialogs.get());
+        other.setToasts(m_toasts.get());
+        other.setScope(&otherScope);
+        PluginAvailability &otherAvailability = PluginAvailability::of(otherScope);
+        otherAvailability.eligiblePluginIdentitiesProvider()->read();
+        QTRY_VERIFY_WITH_TIMEOUT(!other.loading() && otherAvailability.eligiblePluginIdentitiesProvider()->peek().hasValue(), 10000);
+        const auto otherState = [&other](const QString &version) {
+            for (const LocalPlugin &p : other.records())
+                if (p.packageVersion == version)
+                    return p.state;
+            return QString();
+        };
+        const auto otherEligible = [&otherAvailability](const QString &capability) {
+            const QSet<QString> *set = otherAvailability.eligiblePluginIdentitiesProvider()->peek().valueOrNull();
+            return set && set->contains(capability);
+        };
+
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest(QStringLiteral("4.0.0")));
+        m_answers = {true};
+        QVERIFY(quonta::waitFor(m_state->installPackage()));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("enabled"), 10000);
+        QString capability;
+        for (const LocalPlugin &p : m_state->records())
+            if (p.packageVersion == QLatin1String("4.0.0"))
+                capability = p.capabilityIdentity();
+        QTRY_VERIFY_WITH_TIMEOUT(otherEligible(capability), 10000);
+
+        // Disabled in the first window: the second one's list and what may run there follow.
+        m_answers = {true};
+        QString package;
+        for (const LocalPlugin &p : m_state->records())
+            if (p.packageVersion == QLatin1String("4.0.0"))
+                package = p.identity();
+        quonta::waitFor(m_state->performOn(package, QStringLiteral("toggle")));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("installed_disabled"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!otherEligible(capability), 10000);
+        m_answers = {true};
+        quonta::waitFor(m_state->performOn(package, QStringLiteral("remove")));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("removed"), 10000);
+    }
+
     void recordsAreDecodedStrictly_data()
     {
         QTest::addColumn<QString>("json");

@@ -159,6 +159,11 @@ ExtensionCardRows::ExtensionCardRows(QObject *parent)
 
 ExtensionsWorkspaceState::ExtensionsWorkspaceState(QObject *parent) : MenuHost(parent), m_cards(new ExtensionCardRows(this))
 {
+    // Another window's change: this list is read again.
+    connect(&PluginChanges::instance(), &PluginChanges::changed, this, [this](QObject *origin) {
+        if (origin != this && m_scope)
+            load();
+    });
     connect(this, &MenuHost::scopeChanged, this, [this] {
         disconnect(m_queryConnection);
         for (const auto &c : std::as_const(m_selectionConnections))
@@ -467,9 +472,9 @@ void ExtensionsWorkspaceState::changed()
 {
     if (!m_scope)
         return;
-    // What the rule editor, the cards and the flow know of plug-ins, and rule health with them:
-    // rules may have lost or won a capability.
-    PluginAvailability::of(*m_scope).reload();
+    // What the rule editor, the cards and the flow know of plug-ins in every window, and rule
+    // health with them: rules may have lost or won a capability.
+    PluginChanges::instance().announce(this);
     AutomationHealthRevision::of(*m_scope).refresh();
 }
 
