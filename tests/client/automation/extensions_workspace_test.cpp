@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(inspector.permissions, (QStringList{"Read asset titles, descriptions, MIME types, and tags", "Add the plugin's proposed tag to assets"}));
         QCOMPARE(inspector.dependents, QStringList{QStringLiteral("No automation currently depends on this extension.")});
         QVERIFY(inspector.registry.contains(QStringLiteral("Signed by a trusted local developer key")));
+        QVERIFY(inspector.registry.contains(QStringLiteral("Verified package and permissions are available")));
         QVERIFY(inspector.enabled);
         QVERIFY(!inspector.grantable);
 
@@ -165,6 +166,7 @@ private slots:
         QVERIFY(m_shown.last().value("message").toString().contains(QStringLiteral("• Add the plugin's proposed tag to assets")));
         QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
         QCOMPARE(m_state->inspector().banner, QStringLiteral("Installed, but turned off"));
+        QVERIFY(m_state->inspector().registry.contains(QStringLiteral("Review and grant permissions to use this Extension.")));
         QVERIFY(m_state->inspector().grantable);
         // The inspector's review lists the permissions before the grant.
         m_answers = {true};
