@@ -3,6 +3,7 @@
 // to the frame that shows it beside a bare GridView of as many cards. Run it under the renderer
 // to be measured (Xvfb with Mesa's llvmpipe: QT_QPA_PLATFORM=xcb); it prints the figures and
 // asserts nothing.
+#include "api/automation_catalog.h"
 #include "api/automations.h"
 #include "api/init.h"
 #include "bridge/engine_lib.h"
@@ -12,6 +13,7 @@
 #include "core/workspace/desktop_workspace.h"
 #include "features/automation/automation_manager.h"
 #include "features/automation/automation_workspace_state.h"
+#include "features/automation/logic/automation_labels.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/app_localizations.h"
 #include "theme/theme_fonts.h"
@@ -99,6 +101,7 @@ int main(int argc, char **argv)
     quonta::waitFor(api::setupAppDataDir(work.filePath(QStringLiteral("app-data"))));
     quonta::waitFor(api::createLibrary({.name = QStringLiteral("Bench.quonta"), .parentDir = work.path()}));
     QStringList names;
+    QList<AutomationRule> rules;
     for (int i = 0; i < kRules; ++i) {
         AutomationRule r;
         r.id = QStringLiteral("rule-%1").arg(i);
@@ -111,6 +114,7 @@ int main(int argc, char **argv)
         r.createdAt = 1700000000000 + i;
         quonta::waitFor(api::createAutomationRule(r));
         names.append(r.name);
+        rules.append(r);
     }
 
     QQmlEngine engine;
@@ -130,10 +134,17 @@ int main(int argc, char **argv)
         state.setScope(&scope);
         while (state.loading() || !AutomationManager::of(scope).peek().hasValue())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The bare loop searches the very texts the workspace searches (a rule's name, state,
+        // conditions, trigger and action labels), not the shorter names alone.
+        const std::shared_ptr<const AppLocalizations> english = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        QStringList searched;
+        for (const AutomationRule &r : std::as_const(rules)) {
+            QStringList keys;
+            for (const RuleAction &a : r.actions)
+                keys.append(api::projectAutomationAction(a).actionKey);
+            searched.append(automation::ruleSearchText(*english, r, keys));
+        }
         std::vector<double> ours, plain;
-        QStringList lowered;
-        for (const QString &n : names)
-            lowered.append(n.toLower());
         QString query;
         int kept = 0;
         for (const QChar c : typed) {
@@ -141,7 +152,7 @@ int main(int argc, char **argv)
             ours.push_back(timed([&] { presentation->setAutomationQuery(query); }));
             plain.push_back(timed([&] {
                 QStringList shown;
-                for (const QString &t : lowered)
+                for (const QString &t : searched)
                     if (t.contains(query))
                         shown.append(t);
                 kept = int(shown.size());

@@ -381,8 +381,12 @@ json recordJson(const Record &r, const Contribution &c, Library *lib)
     if (r.manifest.iconDataUri)
         o["icon_data_uri"] = *r.manifest.iconDataUri;
     const bool available = r.state == "enabled" || r.state == "installed_disabled";
-    std::string reason = r.state == "enabled" ? "ready" : r.state == "installed_disabled" ? (e.state == "denied" ? "permissions_denied" : "not_active")
-                                                                                          : r.state;
+    // The client's reason lines are keyed by these names: ready to use, waiting for a grant, a
+    // package to verify again (quarantined, revoked), or an installation that is gone.
+    const std::string reason = r.state == "enabled"              ? "extensionRegistryAvailable"
+                               : r.state == "installed_disabled" ? "extensionRegistryGrantRequired"
+                               : r.state == "quarantined" || r.state == "revoked" ? "extensionRegistryReviewPackage"
+                                                                                   : "extensionRegistryRemoved";
     o["registry"] = {{"installation_state", r.state}, {"library_active", r.active},
                      {"trust", r.state == "revoked" ? json(nullptr) : json("locally_trusted_developer")},
                      {"availability", available ? "available" : "unavailable"}, {"reason_key", reason},

@@ -18,8 +18,9 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
   Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers, shows
   it as a flow and full screen, and Save shows its card; the rule also trashes, so Save and its
-  card's Run Now ask for the approval, refused both times -> Extensions installs a signed package through the
-  file dialog and its review, disables and removes it -> resting on a card's magnifier dims the window and
+  card's Run Now ask for the approval, refused both times -> a click on the rule's card opens its inspector ->
+  Extensions installs a signed package through the file dialog and its review; its capability's tile opens
+  the details, a click on its card the inspector; its menu disables and removes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
@@ -1741,11 +1742,31 @@ class Flow:
                     "a new rule made in the editor through both pickers, seen as a flow and full screen, shows as a card; "
                     "it trashes, so its save and its Run Now ask for the approval, and refused, nothing is trashed")
 
+        def automation_inspector():
+            """The activity bar's Automations; a click on the rule's card opens its inspector, which
+            names the rule and offers its actions; the inspector's close button shuts it; the
+            Library entry brings the grid back."""
+            win = state["win"]
+            rest(win)
+            d.click(*self.middle(self.settled_item(win, "activityAutomations", timeout=STEP_TIMEOUT)))
+            self.find_item(win, "automationCardName", AUTOMATION_RULE_NAME)
+            d.click(*self.middle(self.settled_item(win, "automationCardName")))
+            self.find_item(win, "automationInspectorName", AUTOMATION_RULE_NAME)
+            self.settled_item(win, "automationInspectorActions")
+            self.wait_still("the rule's inspector")
+            self.save_picture("%02d-rule-inspector" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "automationInspectorClose")))
+            wait_until("the rule's inspector to close", 10,
+                       lambda: not any(i[0] == "automationInspectorName" for i in self.scene(win)), interval=0.3)
+            d.click(*self.middle(self.settled_item(win, "activityLibrary")))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            return "a click on the rule's card opened its inspector naming it; its close button shut it"
+
         def extensions():
             """The activity bar's Extensions; Install local extension chooses the test's signed
             package in the file dialog; its review's approval enables Install and enable; the card
-            shows it enabled; its menu disables it (confirmed), then removes it (confirmed); the
-            Library entry brings the grid back."""
+            shows it enabled with the tile of its capability; the workspace stays open for the
+            inspector's step."""
             win = state["win"]
             rest(win)
             package = os.path.join(self.home, "plugins-to-install", "sky.quonta-plugin")
@@ -1766,8 +1787,40 @@ class Flow:
             enabled, disabled = {"en": ("Enabled", "Installed, disabled"),
                                  "fr": ("Activ\u00e9", "Install\u00e9, d\u00e9sactiv\u00e9")}[self.lang["language"]]
             self.find_item(win, "extensionCardState", enabled)
+            wait_until("the tile of the package's capability", STEP_TIMEOUT,
+                       lambda: any(i[0].startswith("extension-capability-") for i in self.scene(win)) or None, interval=0.3)
             self.wait_still("the extension's card")
             self.save_picture("%02d-extensions" % self.step_no)
+            return "the package reviewed and installed, its card enabled with its capability's tile"
+
+        def extension_inspector():
+            """On the extensions workspace the install left open: the capability's tile opens its
+            details, Close shuts them; a click on the card opens the inspector, ready to use, with
+            Disable; its close button shuts it; the card's menu disables the package (confirmed),
+            then removes it (confirmed); the Library entry brings the grid back."""
+            win = state["win"]
+            enabled, disabled = {"en": ("Enabled", "Installed, disabled"),
+                                 "fr": ("Activ\u00e9", "Install\u00e9, d\u00e9sactiv\u00e9")}[self.lang["language"]]
+            ready = {"en": "Ready to use", "fr": "Pr\u00eate \u00e0 l\u2019emploi"}[self.lang["language"]]
+            title = self.find_item(win, "extensionCardTitle", "Desktop sky tagger")
+            tile = wait_until("the capability's tile", STEP_TIMEOUT, lambda: next(
+                (i for i in self.scene(win) if i[0].startswith("extension-capability-")), None), interval=0.3)
+            d.click(*self.middle(self.settled_item(win, tile[0])))
+            self.find_item(win, "capabilityDetailsTitle", "Desktop sky tagger", timeout=10)
+            self.wait_still("the capability's details")
+            self.save_picture("%02d-capability-details" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "capabilityDetailsClose")))
+            wait_until("the capability's details to close", 10,
+                       lambda: not any(i[0] == "capabilityDetailsTitle" for i in self.scene(win)), interval=0.3)
+            d.click(*self.middle(title))
+            self.find_item(win, "extensionInspectorBanner", ready)
+            self.find_item(win, "extensionInspectorTitle", "Desktop sky tagger")
+            self.settled_item(win, "extensionInspectorDisable")
+            self.wait_still("the extension's inspector")
+            self.save_picture("%02d-extension-panel" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "extensionInspectorClose")))
+            wait_until("the extension's inspector to close", 10,
+                       lambda: not any(i[0] == "extensionInspectorTitle" for i in self.scene(win)), interval=0.3)
             for row, label in (("contextMenuRow_toggle", disabled), ("contextMenuRow_remove", None)):
                 d.right_click(*self.middle(title))
                 d.click(*self.middle(self.settled_item(win, row)))
@@ -1779,7 +1832,8 @@ class Flow:
                                lambda: not any(i[0] == "extensionCard" for i in self.scene(win)), interval=0.4)
             d.click(*self.middle(self.settled_item(win, "activityLibrary")))
             self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
-            return "the package reviewed, installed enabled, disabled and removed through its card's menu"
+            return ("the tile opened the capability's details; a click on the card opened its inspector, ready, "
+                    "and its close shut it; disabled and removed through the card's menu")
 
         def hover_magnifier():
             # The grid as it stands now: the steps before may have changed the library.
@@ -3102,7 +3156,8 @@ class Flow:
             return "%r on 4 assets through the selection's tag popup; the Tags page counts 4" % TAG_NAME
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
-                ("mobile-pairing", mobile_pairing), ("automations", automations), ("extensions", extensions),
+                ("mobile-pairing", mobile_pairing), ("automations", automations), ("automation-inspector", automation_inspector),
+                ("extensions", extensions), ("extension-inspector", extension_inspector),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),

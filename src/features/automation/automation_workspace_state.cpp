@@ -35,19 +35,6 @@ const QSet<QString> &availableMenuRows()
 
 } // namespace
 
-AutomationCardRows::AutomationCardRows(QObject *parent)
-    : ListModel<AutomationCardRow>({{"ruleId", [](const AutomationCardRow &r) { return QVariant(r.id); }},
-                                    {"name", [](const AutomationCardRow &r) { return QVariant(r.name); }},
-                                    {"enabled", [](const AutomationCardRow &r) { return QVariant(r.enabled); }},
-                                    {"triggerLine", [](const AutomationCardRow &r) { return QVariant(r.triggerLine); }},
-                                    {"actionLine", [](const AutomationCardRow &r) { return QVariant(r.actionLine); }},
-                                    {"warning", [](const AutomationCardRow &r) { return QVariant(r.warning); }},
-                                    {"selected", [](const AutomationCardRow &r) { return QVariant(r.selected); }},
-                                    {"accent", [](const AutomationCardRow &r) { return QVariant(r.accent); }}},
-                                   [](const AutomationCardRow &r) { return r.id; }, parent)
-{
-}
-
 AutomationWorkspaceState::AutomationWorkspaceState(QObject *parent) : MenuHost(parent), m_cards(new AutomationCardRows(this))
 {
     connect(this, &MenuHost::scopeChanged, this, &AutomationWorkspaceState::attach);
@@ -155,11 +142,15 @@ void AutomationWorkspaceState::rebuildFacts()
             f.searchText = automation::ruleSearchText(t, rule, f.actionKeys);
             f.triggerLine = automation::cardTriggerLine(t, rule);
             f.actionLine = automation::cardActionLine(t, rule, f.actionKeys);
+            f.card = {.id = rule.id, .name = rule.name, .enabled = rule.isEnabled, .triggerLine = f.triggerLine,
+                      .actionLine = f.actionLine, .warning = f.warning, .accent = automation::cardAccentIndex(rule.id)};
             facts.append(std::move(f));
         }
         m_facts = std::move(facts);
+        m_cardsStale = true;
     } else if (state.hasError()) {
         m_facts.clear();
+        m_cardsStale = true;
     }
     if (m_loading != loading) {
         m_loading = loading;
@@ -180,27 +171,27 @@ void AutomationWorkspaceState::rebuildRows()
     const QString query = automation::normalisedQuery(p->automationQuery());
     const QString selected = p->selectedAutomationId();
     const AppLocalizations &t = texts();
-    QList<AutomationCardRow> rows;
-    bool selectedShown = false;
-    for (const RuleFacts &f : std::as_const(m_facts)) {
-        if (!query.isEmpty() && !f.searchText.contains(query))
-            continue;
-        AutomationCardRow row;
-        row.id = f.rule.id;
-        row.name = f.rule.name;
-        row.enabled = f.rule.isEnabled;
-        row.triggerLine = f.triggerLine;
-        row.actionLine = f.actionLine;
-        row.warning = f.warning;
-        row.selected = !selected.isEmpty() && f.rule.id == selected;
-        row.accent = automation::cardAccentIndex(f.rule.id);
-        selectedShown = selectedShown || row.selected;
-        rows.append(std::move(row));
+    // A keystroke only moves which cards are kept; the cards themselves change with the facts.
+    QList<int> kept;
+    kept.reserve(m_facts.size());
+    for (int i = 0; i < m_facts.size(); ++i)
+        if (query.isEmpty() || m_facts.at(i).searchText.contains(query))
+            kept.append(i);
+    if (m_cardsStale) {
+        QList<AutomationCardRow> cards;
+        cards.reserve(m_facts.size());
+        for (const RuleFacts &f : std::as_const(m_facts))
+            cards.append(f.card);
+        m_cards->setRows(std::move(cards), kept);
+        m_cardsStale = false;
+    } else {
+        m_cards->show(kept);
     }
-    m_cards->updateInPlace(rows);
+    m_cards->setSelected(selected);
+    const bool selectedShown = !selected.isEmpty() && m_cards->indexOf(selected) >= 0;
 
     QString empty;
-    if (rows.isEmpty() && !m_loading && m_errorText.isEmpty())
+    if (kept.isEmpty() && !m_loading && m_errorText.isEmpty())
         empty = automation::workspaceText(t, query.isEmpty() ? QStringLiteral("empty") : QStringLiteral("noMatch"));
     if (m_emptyText != empty) {
         m_emptyText = empty;

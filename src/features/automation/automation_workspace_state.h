@@ -4,7 +4,7 @@
 // keystroke only filters.
 #pragma once
 
-#include "core/models/list_model.h"
+#include "automation_card_rows.h"
 #include "engine_types_automations.h"
 #include "features/context_menu/menu_host.h"
 
@@ -18,18 +18,6 @@
 
 class AppLocalizations;
 class AutomationWorkspacePresentationNotifier;
-
-struct AutomationCardRow {
-    QString id;
-    QString name;
-    bool enabled = false;
-    QString triggerLine;
-    QString actionLine;
-    bool warning = false;
-    bool selected = false;
-    int accent = 0;
-    friend bool operator==(const AutomationCardRow &, const AutomationCardRow &) = default;
-};
 
 // The selected rule as its inspector shows it; `shown` is false while none is selected.
 struct AutomationInspectorData {
@@ -62,15 +50,6 @@ public:
     bool invokesCapability = false;
     QStringList identity;
     friend bool operator==(const AutomationInspectorData &, const AutomationInspectorData &) = default;
-};
-
-class AutomationCardRows : public ListModel<AutomationCardRow> {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the automations workspace")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    explicit AutomationCardRows(QObject *parent);
 };
 
 class AutomationWorkspaceState : public MenuHost {
@@ -143,6 +122,8 @@ private:
         QString triggerLine;
         QString actionLine;
         bool warning = false;
+        // The card, as the search shows or hides it.
+        AutomationCardRow card;
     };
 
     void attach();
@@ -168,4 +149,6 @@ private:
     QString m_localeName;
     QList<QMetaObject::Connection> m_connections;
     bool m_clearScheduled = false;
+    // The facts changed since the cards last took them.
+    bool m_cardsStale = true;
 };

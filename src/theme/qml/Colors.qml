@@ -13,6 +13,10 @@ QtObject {
     function light(alpha: real): color { return Qt.rgba(1, 1, 1, alpha) }
     // `colour` at `alpha`.
     function withAlpha(colour: color, alpha: real): color { return Qt.rgba(colour.r, colour.g, colour.b, alpha) }
+    // Opaque `from` moved `amount` (0 to 1) of the way toward `to`.
+    function mix(from: color, to: color, amount: real): color {
+        return Qt.rgba(from.r + (to.r - from.r) * amount, from.g + (to.g - from.g) * amount, from.b + (to.b - from.b) * amount, 1)
+    }
 
     // Start-up and the status shell, shown before a library's theme has been read.
     readonly property color startupBackground: "#111318"

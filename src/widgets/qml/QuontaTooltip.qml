@@ -15,6 +15,8 @@ Item {
     property string message
     property string icon
     property bool preferBelow: false
+    // How long the pointer rests before the bubble shows, in milliseconds.
+    property int delay: 500
     property int side: QuontaTooltip.Side.None
     readonly property bool shown: (bubbleTip !== null && bubbleTip.visible) || sideBubble !== null
     property Item sideBubble: null
@@ -52,7 +54,7 @@ Item {
 
     Timer {
         id: showTimer
-        interval: 500
+        interval: root.delay
         onTriggered: root.showSide()
     }
 
@@ -139,7 +141,7 @@ Item {
             objectName: "tooltipBubble"
             parent: root
             visible: root.bubbleWanted
-            delay: 500
+            delay: root.delay
             // Below the target only when asked and when the window has room for it.
             readonly property real spaceBelow: root.Window.window
                 ? root.Window.window.height - root.mapToItem(null, 0, root.height).y : 0

@@ -266,8 +266,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
         shoot(QStringLiteral("extensions"));
 
+        // The card's tile of its one capability opens that capability's details, and only them.
+        const QString tileCapability = state->records().first().capabilityIdentity();
+        const QList<QQuickItem *> tiles = findAll(QStringLiteral("extension-capability-") + tileCapability);
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(findAll("capabilityTileTitle").first()->property("text").toString(), QStringLiteral("Sky tagger"));
+        QCOMPARE(findAll("extensionCardTitle").first()->property("text").toString(), QStringLiteral("Sky tagger"));
+        quonta_test::clickCentre(m_host.window.get(), tiles.first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("capabilityDetailsTitle").isEmpty(), kWait);
+        QCOMPARE(presentation()->selectedCapabilityId(), tileCapability);
+        QVERIFY(findAll("extensionInspector").isEmpty());
+        quonta_test::clickCentre(m_host.window.get(), findAll("capabilityDetailsClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("capabilityDetailsTitle").isEmpty(), kWait);
+
         // A click on the card opens its inspector.
-        quonta_test::clickCentre(m_host.window.get(), findAll("extensionCard").first());
+        quonta_test::clickCentre(m_host.window.get(), findAll("extensionCardTitle").first());
         QTRY_VERIFY_WITH_TIMEOUT(!findAll("extensionInspector").isEmpty(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(findAll("extensionInspectorBanner").first()->property("text").toString(),
                                   language == QLatin1String("fr") ? QStringLiteral("Prête à l’emploi") : QStringLiteral("Ready to use"), kWait);

@@ -22,6 +22,7 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +119,74 @@ private slots:
     }
 
     void cleanup() { m_state.reset(); }
+
+    // The cards a search or a new list leaves, reached by removals and insertions alone: a card
+    // shown before and after is never taken out, and only a new order among them resets.
+    void theCardsMoveByRunsAndKeepTheirDelegates_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("shownBefore");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("a search narrows") << "abcdef" << "abcdef" << "abcdef" << "bdf" << "bdf" << false;
+        QTest::newRow("a search widens") << "abcdef" << "c" << "abcdef" << "abcef" << "abcef" << false;
+        QTest::newRow("another search") << "abcdef" << "abd" << "abcdef" << "cef" << "cef" << false;
+        QTest::newRow("nothing then everything") << "abc" << "" << "abc" << "abc" << "abc" << false;
+        QTest::newRow("a rule deleted, one added") << "abcd" << "abcd" << "abdxe" << "abdxe" << "abdxe" << false;
+        QTest::newRow("a card changed in place") << "abc" << "abc" << "aBc" << "aBc" << "aBc" << false;
+        QTest::newRow("a new order") << "abc" << "abc" << "cab" << "cab" << "cab" << true;
+    }
+    void theCardsMoveByRunsAndKeepTheirDelegates()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, shownBefore);
+        QFETCH(QString, after);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, expected);
+        QFETCH(bool, reset);
+        // A card's id is its letter in lower case; an upper-case letter is the same card renamed.
+        const auto cards = [](const QString &letters) {
+            QList<AutomationCardRow> out;
+            for (const QChar c : letters)
+                out.append({.id = QString(c.toLower()), .name = QString(c)});
+            return out;
+        };
+        const auto positions = [](const QString &all, const QString &shown) {
+            QList<int> out;
+            for (const QChar c : shown)
+                out.append(int(all.indexOf(c)));
+            return out;
+        };
+        AutomationCardRows rows(nullptr);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setRows(cards(before), positions(before, shownBefore));
+        QStringList removed;
+        connect(&rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                removed.append(rows.items().at(i).id);
+        });
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+        if (before == after)
+            rows.show(positions(after, shownAfter));
+        else
+            rows.setRows(cards(after), positions(after, shownAfter));
+        QString got;
+        for (const AutomationCardRow &r : rows.items())
+            got += r.name;
+        QCOMPARE(got, expected);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        if (!reset)
+            for (const QString &id : std::as_const(removed))
+                QVERIFY2(!shownAfter.contains(id, Qt::CaseInsensitive), qPrintable(id));
+        QCOMPARE(changes.size(), before.toLower() == after.toLower() && before != after ? 1 : 0);
+        // The selection is read, not stored: marking a card changes that one row.
+        rows.setSelected(QString(expected.at(0).toLower()));
+        QVERIFY(rows.items().first().selected);
+        QCOMPARE(rows.indexOf(QStringLiteral("zz")), -1);
+    }
 
     void anEmptyLibrarySaysSo()
     {

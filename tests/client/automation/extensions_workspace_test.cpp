@@ -11,6 +11,8 @@
 #include "localization/app_localizations.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
+#include "core/workspace/automation_workspace_presentation.h"
+#include "core/workspace/desktop_workspace.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
 #include "features/automation/plugins/plugin_availability.h"
 #include "features/automation/plugins/plugin_records.h"
@@ -136,6 +138,7 @@ private slots:
         QCOMPARE(inspector.permissions, (QStringList{"Read asset titles, descriptions, MIME types, and tags", "Add the plugin's proposed tag to assets"}));
         QCOMPARE(inspector.dependents, QStringList{QStringLiteral("No automation currently depends on this extension.")});
         QVERIFY(inspector.registry.contains(QStringLiteral("Signed by a trusted local developer key")));
+        QVERIFY(inspector.registry.contains(QStringLiteral("Verified package and permissions are available")));
         QVERIFY(inspector.enabled);
         QVERIFY(!inspector.grantable);
 
@@ -163,6 +166,7 @@ private slots:
         QVERIFY(m_shown.last().value("message").toString().contains(QStringLiteral("• Add the plugin's proposed tag to assets")));
         QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
         QCOMPARE(m_state->inspector().banner, QStringLiteral("Installed, but turned off"));
+        QVERIFY(m_state->inspector().registry.contains(QStringLiteral("Review and grant permissions to use this Extension.")));
         QVERIFY(m_state->inspector().grantable);
         // The inspector's review lists the permissions before the grant.
         m_answers = {true};
@@ -247,6 +251,94 @@ private slots:
         quonta::waitFor(automation::runRuleFromUi(context, rule, false));
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("Added tag “sky” to 3 assets."));
         QCOMPARE(m_asked.size(), 1);
+    }
+
+    void aCardShowsATileForEachCapabilityAndIsFoundByThem()
+    {
+        QJsonObject m = quonta_test::SignedPlugins::skyManifest(QStringLiteral("3.0.0"));
+        QJsonArray contributions = m.value("contributions").toArray();
+        QJsonObject sea = contributions.first().toObject();
+        sea.insert("capability_id", "tag.sea");
+        sea.insert("contribution_id", "sea");
+        sea.insert("display_name", "Sea tagger");
+        sea.insert("description", "");
+        contributions.append(sea);
+        m.insert("contributions", contributions);
+        QFile file(package(m));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        quonta::waitFor(api::installLocalPluginPackage(file.readAll()));
+        quonta::waitFor(m_state->load());
+        const auto card = [this]() -> std::optional<ExtensionCardRow> {
+            for (const ExtensionCardRow &row : m_state->cards()->items())
+                if (row.identity.startsWith(QLatin1String("org.example.sky@3.0.0|")))
+                    return row;
+            return std::nullopt;
+        };
+        QVERIFY(card());
+        // Two capabilities: the card is named by the plug-in, described by the first description
+        // there is, and shows both tiles in the package's order.
+        QCOMPARE(card()->title, QStringLiteral("org.example.sky"));
+        QCOMPARE(card()->description, QStringLiteral("Proposes the tag sky for pictures whose title names the sky."));
+        QStringList labels;
+        for (const CapabilityPresentation &c : card()->capabilities)
+            labels.append(c.label);
+        QCOMPARE(labels, (QStringList{"Sky tagger", "Sea tagger"}));
+        QVERIFY(card()->capabilities.first().id.endsWith(QLatin1String("|tagger|tag.sky|sky")));
+        // The search reads the package's words and every capability's.
+        AutomationWorkspacePresentationNotifier *presentation = WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider();
+        const QList<std::pair<QString, bool>> queries{{"  SEA tagger ", true}, {"3.0.0", true}, {"example studio", true}, {"enabled", true}, {"ocean", false}};
+        for (const auto &[query, found] : queries) {
+            presentation->setExtensionQuery(query);
+            QVERIFY2(card().has_value() == found, qPrintable(query));
+        }
+        presentation->setExtensionQuery(QString());
+        quonta::waitFor(api::removeLocalPlugin({.packageDigest = card()->identity.section('|', 1), .packageVersion = "3.0.0", .pluginId = "org.example.sky"}));
+    }
+
+    void aChangeInOneWindowReachesTheOthers()
+    {
+        // A second window of the process: a scope and a workspace of its own.
+        AppScope otherScope;
+        ExtensionsWorkspaceState other;
+        other.setDialogs(m_dialogs.get());
+        other.setToasts(m_toasts.get());
+        other.setScope(&otherScope);
+        PluginAvailability &otherAvailability = PluginAvailability::of(otherScope);
+        otherAvailability.eligiblePluginIdentitiesProvider()->read();
+        QTRY_VERIFY_WITH_TIMEOUT(!other.loading() && otherAvailability.eligiblePluginIdentitiesProvider()->peek().hasValue(), 10000);
+        const auto otherState = [&other](const QString &version) {
+            for (const LocalPlugin &p : other.records())
+                if (p.packageVersion == version)
+                    return p.state;
+            return QString();
+        };
+        const auto otherEligible = [&otherAvailability](const QString &capability) {
+            const QSet<QString> *set = otherAvailability.eligiblePluginIdentitiesProvider()->peek().valueOrNull();
+            return set && set->contains(capability);
+        };
+
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest(QStringLiteral("4.0.0")));
+        m_answers = {true};
+        QVERIFY(quonta::waitFor(m_state->installPackage()));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("enabled"), 10000);
+        QString capability;
+        for (const LocalPlugin &p : m_state->records())
+            if (p.packageVersion == QLatin1String("4.0.0"))
+                capability = p.capabilityIdentity();
+        QTRY_VERIFY_WITH_TIMEOUT(otherEligible(capability), 10000);
+
+        // Disabled in the first window: the second one's list and what may run there follow.
+        m_answers = {true};
+        QString package;
+        for (const LocalPlugin &p : m_state->records())
+            if (p.packageVersion == QLatin1String("4.0.0"))
+                package = p.identity();
+        quonta::waitFor(m_state->performOn(package, QStringLiteral("toggle")));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("installed_disabled"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!otherEligible(capability), 10000);
+        m_answers = {true};
+        quonta::waitFor(m_state->performOn(package, QStringLiteral("remove")));
+        QTRY_COMPARE_WITH_TIMEOUT(otherState(QStringLiteral("4.0.0")), QStringLiteral("removed"), 10000);
     }
 
     void recordsAreDecodedStrictly_data()

@@ -51,6 +51,19 @@ QString registryLine(const AppLocalizations &texts, const QHash<QString, QString
 
 } // namespace
 
+QString extensionTitle(const ExtensionPresentation &extension)
+{
+    return extension.capabilities.size() == 1 ? extension.capabilities.first().label : extension.plugin.pluginId;
+}
+
+QString extensionDescription(const AppLocalizations &texts, const ExtensionPresentation &extension)
+{
+    for (const CapabilityPresentation &c : extension.capabilities)
+        if (!c.description.isEmpty())
+            return c.description;
+    return label(texts, QStringLiteral("inspDefaultDescription"));
+}
+
 QStringList ExtensionInspectorData::permissionLines() const
 {
     QStringList out{permissionsNote};
@@ -66,7 +79,7 @@ ExtensionInspectorData extensionInspectorData(const AppLocalizations &texts, con
     ExtensionInspectorData d;
     d.shown = true;
     d.identity = extension.identity();
-    d.title = extension.capabilities.size() == 1 ? extension.capabilities.first().label : p.pluginId;
+    d.title = extensionTitle(extension);
     d.publisherLine = p.publisherDisplayName + QStringLiteral(" • Version ") + p.packageVersion;
     d.iconDataUri = p.iconDataUri.value_or(QString());
     d.healthy = p.enabled() && !p.terminal() && !p.approvalRequired &&
@@ -74,13 +87,9 @@ ExtensionInspectorData extensionInspectorData(const AppLocalizations &texts, con
     d.banner = d.healthy ? label(texts, QStringLiteral("inspReady"))
                : p.enabled() ? pluginStateLabel(texts, p.state)
                              : label(texts, QStringLiteral("inspTurnedOff"));
-    for (const CapabilityPresentation &c : extension.capabilities) {
-        if (d.description.isEmpty())
-            d.description = c.description;
+    for (const CapabilityPresentation &c : extension.capabilities)
         d.capabilities.append(c.localized(texts));
-    }
-    if (d.description.isEmpty())
-        d.description = label(texts, QStringLiteral("inspDefaultDescription"));
+    d.description = extensionDescription(texts, extension);
     for (const QString &permission : p.requestedPermissions)
         d.permissions.append(permissionText(texts, permission));
     if (d.permissions.isEmpty())
@@ -136,11 +145,13 @@ ExtensionInspectorData extensionInspectorData(const AppLocalizations &texts, con
 ExtensionCardRows::ExtensionCardRows(QObject *parent)
     : ListModel<ExtensionCardRow>({{"identity", [](const ExtensionCardRow &r) { return QVariant(r.identity); }},
                                    {"title", [](const ExtensionCardRow &r) { return QVariant(r.title); }},
+                                   {"pluginId", [](const ExtensionCardRow &r) { return QVariant(r.pluginId); }},
                                    {"subtitle", [](const ExtensionCardRow &r) { return QVariant(r.subtitle); }},
+                                   {"description", [](const ExtensionCardRow &r) { return QVariant(r.description); }},
                                    {"stateLabel", [](const ExtensionCardRow &r) { return QVariant(r.stateLabel); }},
                                    {"enabled", [](const ExtensionCardRow &r) { return QVariant(r.enabled); }},
                                    {"attention", [](const ExtensionCardRow &r) { return QVariant(r.attention); }},
-                                   {"capabilities", [](const ExtensionCardRow &r) { return QVariant(r.capabilities); }},
+                                   {"capabilities", [](const ExtensionCardRow &r) { return QVariant::fromValue(r.capabilities); }},
                                    {"iconDataUri", [](const ExtensionCardRow &r) { return QVariant(r.iconDataUri); }}},
                                   [](const ExtensionCardRow &r) { return r.identity; }, parent)
 {
@@ -148,6 +159,11 @@ ExtensionCardRows::ExtensionCardRows(QObject *parent)
 
 ExtensionsWorkspaceState::ExtensionsWorkspaceState(QObject *parent) : MenuHost(parent), m_cards(new ExtensionCardRows(this))
 {
+    // Another window's change: this list is read again.
+    connect(&PluginChanges::instance(), &PluginChanges::changed, this, [this](QObject *origin) {
+        if (origin != this && m_scope)
+            load();
+    });
     connect(this, &MenuHost::scopeChanged, this, [this] {
         disconnect(m_queryConnection);
         for (const auto &c : std::as_const(m_selectionConnections))
@@ -224,31 +240,34 @@ void ExtensionsWorkspaceState::rebuildRows()
     const AppLocalizations &texts = Localization::textsFor(this);
     const QString query = presentation() ? presentation()->extensionQuery().trimmed().toLower() : QString();
     QList<ExtensionCardRow> rows;
-    QHash<QString, int> at;
-    for (const LocalPlugin &p : std::as_const(m_records)) {
+    for (const ExtensionPresentation &e : ExtensionPresentation::group(m_records)) {
+        const LocalPlugin &p = e.plugin;
         if (p.state == QLatin1String("removed"))
             continue;
-        if (const auto found = at.constFind(p.identity()); found != at.cend()) {
-            ++rows[*found].capabilities;
-            continue;
-        }
         const bool shown = m_filter == 0 || (m_filter == 1 && p.enabled()) ||
                            (m_filter == 2 && p.state == QLatin1String("installed_disabled")) || (m_filter == 3 && needsAttention(p));
         if (!shown)
             continue;
+        if (!query.isEmpty()) {
+            // The package's own words, then each capability's.
+            QStringList words{p.pluginId, p.publisherDisplayName, p.packageVersion, p.state};
+            for (const CapabilityPresentation &c : e.capabilities)
+                words << c.label << c.description << c.publisher;
+            if (!words.join(QLatin1Char(' ')).toLower().contains(query))
+                continue;
+        }
         ExtensionCardRow row;
         row.identity = p.identity();
-        row.title = p.displayName.isEmpty() ? p.pluginId : p.displayName;
+        row.title = extensionTitle(e);
+        row.pluginId = p.pluginId;
         row.subtitle = p.publisherDisplayName + QStringLiteral(" • Version ") + p.packageVersion;
+        row.description = extensionDescription(texts, e);
         row.stateLabel = pluginStateLabel(texts, p.state);
         row.enabled = p.enabled();
         row.attention = needsAttention(p);
-        row.capabilities = 1;
+        for (const CapabilityPresentation &c : e.capabilities)
+            row.capabilities.append(c.localized(texts));
         row.iconDataUri = p.iconDataUri.value_or(QString());
-        const QString haystack = QStringList{row.title, p.pluginId, p.publisherDisplayName, p.description, row.stateLabel}.join(QLatin1Char(' ')).toLower();
-        if (!query.isEmpty() && !haystack.contains(query))
-            continue;
-        at.insert(row.identity, int(rows.size()));
         rows.append(std::move(row));
     }
     m_cards->updateInPlace(rows);
@@ -453,9 +472,9 @@ void ExtensionsWorkspaceState::changed()
 {
     if (!m_scope)
         return;
-    // What the rule editor, the cards and the flow know of plug-ins, and rule health with them:
-    // rules may have lost or won a capability.
-    PluginAvailability::of(*m_scope).reload();
+    // What the rule editor, the cards and the flow know of plug-ins in every window, and rule
+    // health with them: rules may have lost or won a capability.
+    PluginChanges::instance().announce(this);
     AutomationHealthRevision::of(*m_scope).refresh();
 }
 

@@ -19,11 +19,14 @@ class AutomationWorkspacePresentationNotifier;
 struct ExtensionCardRow {
     QString identity;
     QString title;
+    QString pluginId;
     QString subtitle;
+    QString description;
     QString stateLabel;
     bool enabled = false;
     bool attention = false;
-    int capabilities = 0;
+    // One tile each, in the package's order.
+    QList<CapabilityPresentation> capabilities;
     QString iconDataUri;
     friend bool operator==(const ExtensionCardRow &, const ExtensionCardRow &) = default;
 };
@@ -82,6 +85,11 @@ public:
     QString technicalText() const { return technical.join(QLatin1Char('\n')); }
     friend bool operator==(const ExtensionInspectorData &, const ExtensionInspectorData &) = default;
 };
+
+// An extension's name: its one capability's, else its plug-in id; and what it does: the first
+// capability description there is, else the default line.
+QString extensionTitle(const ExtensionPresentation &extension);
+QString extensionDescription(const AppLocalizations &texts, const ExtensionPresentation &extension);
 
 // What the inspector says of one extension, the library's rules naming which of them use it.
 ExtensionInspectorData extensionInspectorData(const AppLocalizations &texts, const ExtensionPresentation &extension,

@@ -19,6 +19,12 @@ const PluginRecordMap &pluginRecordsOrEmpty(const AsyncProvider<PluginRecordMap>
     return value ? *value : none;
 }
 
+PluginChanges &PluginChanges::instance()
+{
+    static PluginChanges changes;
+    return changes;
+}
+
 PluginAvailability &PluginAvailability::of(AppScope &scope)
 {
     QObject *library = scope.library();
@@ -50,6 +56,7 @@ PluginAvailability::PluginAvailability(Dependencies deps, QObject *library) : QO
             co_return QSet<QString>(map.keyBegin(), map.keyEnd());
         },
         this);
+    connect(&PluginChanges::instance(), &PluginChanges::changed, this, &PluginAvailability::reload);
     // The set follows every value of the map it is made of.
     connect(m_eligible, &AsyncProviderBase::valueChanged, m_identities, [this] {
         if (m_identities->isStarted() && !m_eligible->isLoading())

@@ -1,8 +1,8 @@
 // Which plug-in capabilities the open library knows: every installed record, the records of the
 // actions that may run now, and the identities of those, each keyed by the capability's six
 // texts. Library state: a library switch builds another set, and every change the extensions
-// workspace makes reads all three again (`reload`), the shown values staying until the new ones
-// are there.
+// workspace makes reads all three again (`reload`) in every window of the process, the shown
+// values staying until the new ones are there.
 #pragma once
 
 #include "core/providers/provider.h"
@@ -20,6 +20,19 @@ using PluginRecordMap = QHash<QString, LocalPlugin>;
 // The records of a listing by capability identity; a later record of one identity replaces the
 // earlier one.
 PluginRecordMap pluginRecordMap(const QList<LocalPlugin> &records);
+
+// The process's notice that what is installed, granted or enabled on this device moved: the
+// device's plug-in state is no library's data, so no library change set carries it, and every
+// window's sets and workspaces read it again on this notice.
+class PluginChanges : public QObject {
+    Q_OBJECT
+public:
+    static PluginChanges &instance();
+    // `origin` is the object that made the change (it has read it again already), or none.
+    void announce(QObject *origin) { emit changed(origin); }
+signals:
+    void changed(QObject *origin);
+};
 
 class PluginAvailability : public QObject {
     Q_OBJECT

@@ -14,11 +14,7 @@ Rectangle {
     property bool selected: false
     property bool manageable: false
     readonly property var texts: Localization.current
-    readonly property color accent: {
-        const a = capability.accentBase || Theme.colorScheme.primary
-        const p = Theme.colorScheme.primary
-        return Qt.rgba(a.r + (p.r - a.r) * 0.18, a.g + (p.g - a.g) * 0.18, a.b + (p.b - a.b) * 0.18, 1)
-    }
+    readonly property color accent: Colors.mix(capability.accentBase || Theme.colorScheme.primary, Theme.colorScheme.primary, 0.18)
     signal chosen()
     signal manage()
     function caption(key) { return texts.select("automationEditorLabel", key) }

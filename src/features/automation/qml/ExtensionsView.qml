@@ -88,47 +88,64 @@ Item {
     GridView {
         id: grid
         objectName: "extensionCards"
-        readonly property int columns: Math.max(1, Math.ceil((width - 18) / (380 + 18)))
+        // Cards of 320 to 460 px, 16 px apart.
+        readonly property int columns: Math.max(1, Math.floor((width - 16) / (320 + 16)))
         anchors.fill: parent
         anchors.topMargin: 96
         anchors.leftMargin: 18
         clip: true
         visible: !workspace.loading && workspace.errorText === ""
         model: workspace.cards
-        cellWidth: Math.floor((width - 18) / columns)
-        cellHeight: 150 + 18
+        cellWidth: Math.min(460 + 16, Math.floor((width - 16) / columns))
+        cellHeight: 436 + 16
         boundsBehavior: Flickable.StopAtBounds
+        // A tap between the cards clears the selection; one that goes through the inspector lying
+        // over them does not.
+        TapHandler {
+            onTapped: point => {
+                const over = inspector.mapFromItem(grid, point.position.x, point.position.y)
+                if (!inspector.visible || !inspector.contains(over))
+                    workspace.select("")
+            }
+        }
         delegate: Item {
             id: cell
             required property string identity
             required property string title
+            required property string pluginId
             required property string subtitle
+            required property string description
             required property string stateLabel
             required property bool enabled
             required property bool attention
-            required property int capabilities
+            required property var capabilities
             required property string iconDataUri
             width: grid.cellWidth
             height: grid.cellHeight
             ExtensionCard {
                 objectName: "extensionCard"
-                width: parent.width - 18
-                height: 150
+                width: parent.width - 16
+                height: 436
                 identity: cell.identity
                 title: cell.title
+                pluginId: cell.pluginId
                 subtitle: cell.subtitle
+                description: cell.description
                 stateLabel: cell.stateLabel
                 enabled: cell.enabled
                 attention: cell.attention
+                selected: workspace.inspector.shown && workspace.inspector.identity === cell.identity
                 capabilities: cell.capabilities
                 iconDataUri: cell.iconDataUri
                 onMenuRequested: position => workspace.showMenu(cell.identity, position)
-                onSelected: workspace.select(cell.identity)
+                onSelectRequested: workspace.select(cell.identity)
+                onCapabilityTapped: id => workspace.selectCapability(id)
             }
         }
     }
 
     ExtensionInspector {
+        id: inspector
         objectName: "extensionInspector"
         readonly property bool wide: view.width >= 1080
         visible: workspace.inspector.shown
