@@ -703,7 +703,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
         QVERIFY(!named("semanticTimelineDock"));
         QQuickItem *content = named("assetDisplayContent");
-        QCOMPARE(content->y() + content->height(), m_view->height());
+        // The workbench of the row before may still be folding away (its height is animated).
+        QTRY_COMPARE(content->y() + content->height(), m_view->height());
 
         quonta::waitFor(visibility->setBetaFeaturesEnabled(true));
         // The workbench docks under the media, collapsed to its handle and header until its

@@ -175,6 +175,12 @@ Item {
         visible: panelState.cover === CenterPanelState.DetailCover
         color: panelState.immersiveBackground ? Theme.tokens.glassSurface : Theme.colorScheme.surface
         Behavior on color { ColorAnimation { duration: 200 } }
+        // The grid stays under the cover: a pointer resting on a part of the detail view that
+        // takes no hover would otherwise arm the hidden card beneath (its magnifier box opened
+        // over the viewer).
+        HoverHandler {
+            blocking: true
+        }
         Loader {
             id: detail
             anchors.fill: parent
