@@ -238,6 +238,11 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32 + view.timelineHeight
         host: regionToolHost
+        mimeType: viewState.mimeType
+        ImageViewControlsMenu {
+            settings: viewState.display ? viewState.display.imageDisplaySettings : null
+            onActed: regionToolHost.focusCanvas()
+        }
     }
 
     Loader {

@@ -142,6 +142,12 @@ void RegionToolHost::closeTool()
     }(this, controller(), sizeKnown() ? std::optional(sourceSize()) : std::nullopt, regionDraftDialog(m_dialogs));
 }
 
+void RegionToolHost::focusCanvas()
+{
+    if (active())
+        emit canvasFocusRequested();
+}
+
 void RegionToolHost::deleteSelected()
 {
     RegionEditorController *editor = controller();

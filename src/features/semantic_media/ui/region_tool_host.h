@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE void requestMode(int mode);
     // After the draft question: the session ends.
     Q_INVOKABLE void closeTool();
+    // While the regions tool runs, its canvas takes the keys back (after the bar's menu).
+    Q_INVOKABLE void focusCanvas();
     // Asks "Delete region?" first; the region asset goes for good only on Delete.
     Q_INVOKABLE void deleteSelected();
     // The draft bar's place in a view of `viewSize` showing the layout box of `viewportSize`

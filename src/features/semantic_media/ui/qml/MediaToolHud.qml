@@ -8,10 +8,15 @@ import Quonta.Widgets
 // The bar of the media tool running on the shown asset, at the bottom centre of the detail
 // view: the tool's icon and title, for the regions tool its three drawing modes, and the
 // button that closes the tool. Mode changes and closing ask about an unsaved region first.
+// Over a picture, whatever the tool, the detail view's view and transform menu (its children)
+// sits before the close button.
 Item {
     id: hud
     objectName: "mediaToolHud"
     property RegionToolHost host: null
+    property string mimeType
+    readonly property bool isImage: mimeType.startsWith("image/")
+    default property alias imageControls: imageControlsRow.data
     readonly property RegionEditorController editor: host ? host.controller : null
     readonly property var texts: Localization.current
 
@@ -72,12 +77,18 @@ Item {
                 ModeButton {
                     required property var modelData
                     objectName: "regionMode" + modelData.key
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     icon: modelData.icon
                     tip: hud.texts.text(modelData.label) + " (" + modelData.key + ")"
                     current: hud.editor !== null && hud.editor.mode === modelData.mode
                     onActivated: if (hud.editor && !hud.editor.saving) hud.host.requestMode(modelData.mode)
                 }
+            }
+            Row {
+                id: imageControlsRow
+                anchors.verticalCenter: parent.verticalCenter
+                visible: hud.isImage
+                spacing: 6
             }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
