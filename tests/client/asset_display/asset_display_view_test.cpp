@@ -57,6 +57,7 @@
 #include "presentation_controller.h"
 #include "support/screenshots.h"
 #include "support/library_database.h"
+#include "support/named_regions.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -1311,15 +1312,7 @@ private slots:
         QFETCH(QString, language);
         m_stage.ui().localization()->apply(language);
         const QString picture = m_pictures.at(2);
-        NewSpatialSelection request;
-        request.assetId = picture;
-        request.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
-        request.geometry = SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.4, 0.4);
-        request.authority = SemanticAuthority::manual;
-        request.provenance.origin = SemanticProvenanceOrigin::user;
-        const QString region = quonta::waitFor(SemanticMediaRepository().createNamedRegion(
-            {.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces), .existingSelectionId = std::nullopt, .selection = request,
-             .title = QStringLiteral("Lighthouse")}));
+        const QString region = quonta_test::saveNamedRegion(picture, SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.4, 0.4), QStringLiteral("Lighthouse"));
         SemanticMediaScope::of(*m_scope).spatialSelectionsProvider().invalidate(picture);
         RegionEditors::of(*m_scope).regionAssetsBySelectionProvider().invalidate(picture);
         open(picture);
