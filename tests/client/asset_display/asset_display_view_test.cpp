@@ -1356,8 +1356,15 @@ private slots:
         QFETCH(QString, language);
         m_stage.ui().localization()->apply(language);
         const QString picture = m_pictures.at(1);
+        // A saved region, whose outline turns with the picture.
+        const QString region = quonta_test::saveNamedRegion(picture, SpatialSelectionGeometry::rectangle(0.1, 0.15, 0.3, 0.2), QStringLiteral("Corner"));
+        SemanticMediaScope::of(*m_scope).spatialSelectionsProvider().invalidate(picture);
+        RegionEditors::of(*m_scope).regionAssetsBySelectionProvider().invalidate(picture);
         auto &session = MediaToolSessionController::of(*m_scope);
-        auto cleanup = qScopeGuard([&] { session.close(); });
+        auto cleanup = qScopeGuard([&] {
+            session.close();
+            quonta::waitFor(api::deleteAsset(region));
+        });
         ImageDisplaySettings *settings = AssetDisplayScope::of(*m_scope).imageDisplaySettingsProvider();
         open(picture);
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), picture, kWait);
