@@ -1433,6 +1433,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!named("regionEditorCanvas"), kWait);
         QVERIFY(named("imageViewControls"));
         QVERIFY(named("mediaToolHud"));
+        // A tool with bar actions shows them, dimmed, with why they do nothing.
+        session.activate(picture, *MediaToolCatalog::byId(QStringLiteral("core.crop")));
+        QTRY_VERIFY_WITH_TIMEOUT(named("mediaToolHudAction_media.crop.apply"), kWait);
+        QVERIFY(named("mediaToolHudAction_media.crop.reset"));
+        const auto left = [&](const char *name) { return named(name)->mapToScene(QPointF(0, 0)).x(); };
+        QTRY_VERIFY_WITH_TIMEOUT(left("mediaToolHudAction_media.crop.reset") < left("mediaToolHudAction_media.crop.apply"), kWait);
+        QVERIFY(left("mediaToolHudAction_media.crop.apply") < left("imageViewControls"));
+        QQuickItem *apply = named("mediaToolHudAction_media.crop.apply");
+        QTest::mouseMove(m_stage.window(), apply->mapToScene(QPointF(apply->width() / 2, apply->height() / 2)).toPoint());
+        shoot(QStringLiteral("tools-bar-actions"));
+        QCOMPARE(session.toolId(), QStringLiteral("core.crop"));
+        QVERIFY(!named("regionModeV"));
         open(m_video);
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_video, kWait);
         session.activate(m_video, videoTool);

@@ -105,6 +105,22 @@ QString RegionToolHost::toolIcon() const
     return session ? session->tool.icon : QString();
 }
 
+QList<MediaToolHudChip> RegionToolHost::hudActions() const
+{
+    QList<MediaToolHudChip> chips;
+    if (!sessionActive() || active())
+        return chips;
+    const auto &session = MediaToolSessionController::of(*m_scope).session();
+    if (!session)
+        return chips;
+    for (const MediaToolHudActionDescriptor &action : session->tool.hudActions) {
+        QString icon = action.icon;
+        icon.remove(QLatin1String("material:"));
+        chips.append({.commandId = action.commandId.value, .label = action.label, .icon = icon, .reason = action.disabledReason});
+    }
+    return chips;
+}
+
 RegionEditorController *RegionToolHost::controller() const
 {
     return active() ? RegionEditors::of(*m_scope).regionEditorProvider(m_assetId) : nullptr;

@@ -46,7 +46,7 @@ Item {
                 color: Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.22)
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: "select_all"
+                    name: hud.host ? hud.host.toolIcon.replace("material:", "") : ""
                     size: 18
                     color: Theme.colorScheme.primary
                 }
@@ -82,6 +82,48 @@ Item {
                     tip: hud.texts.text(modelData.label) + " (" + modelData.key + ")"
                     current: hud.editor !== null && hud.editor.mode === modelData.mode
                     onActivated: if (hud.editor && !hud.editor.saving) hud.host.requestMode(modelData.mode)
+                }
+            }
+            Rectangle {
+                visible: hud.host !== null && hud.host.hudActions.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 20
+                color: Colors.light(0.2)
+            }
+            // Another tool's actions: dimmed and never pressed, the tooltip says why.
+            Repeater {
+                model: hud.host ? hud.host.hudActions : []
+                Item {
+                    id: chip
+                    required property mediaToolHudChip modelData
+                    objectName: "mediaToolHudAction_" + modelData.commandId
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    width: chipRow.implicitWidth + 16
+                    height: 30
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        opacity: 0.45
+                        spacing: 6
+                        MaterialIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: chip.modelData.icon
+                            size: 16
+                            color: Colors.white
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.modelData.label
+                            color: Colors.white
+                            font.family: Typography.family
+                            font.pixelSize: Typography.small
+                        }
+                    }
+                    QuontaTooltip {
+                        anchors.fill: parent
+                        message: chip.modelData.reason
+                    }
                 }
             }
             Row {
