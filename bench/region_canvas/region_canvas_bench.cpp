@@ -1,7 +1,7 @@
 // The regions tool's canvas on a real window (run under Xvfb with OpenGL):
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl \
-//     ENGINE_NATIVE_LIB_DIR=build/bin build/bin/bench_region_canvas [work folder]
+//     ENGINE_NATIVE_LIB_DIR=build/bin build/bin/bench_region_canvas
 //
 // A 3000 x 2000 picture with 200 saved regions (150 rectangles, 50 polygons of 500 vertices) is
 // opened in the detail viewer with the regions tool running. Then, once with the canvas shown
@@ -11,43 +11,30 @@
 // Each frame time is the time from the pointer event to the next frame drawn (a frame is asked
 // for after every event, so one that changes nothing still counts its handling and a frame). Prints the p95 of
 // each and the ratios (target within 1.5x).
-#include "api/init.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
-#include "bridge/engine_lib.h"
-#include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
-#include "core/utils/qml_facade.h"
-#include "api/import.h"
-#include "features/icons/icon_resolver.h"
 #include "features/media_tools/logic/media_tool_session.h"
-#include "features/semantic_media/data/semantic_media_repository.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_editors.h"
+#include "support/bench_windows.h"
 #include "support/event_loop_waits.h"
+#include "support/named_regions.h"
 #include "support/open_grid.h"
 #include "support/quick_items.h"
-#include "theme/theme_fonts.h"
-#include "widgets/thumbnails/decoded_image_cache.h"
-#include "widgets/thumbnails/thumbnail_image_provider.h"
-#include "widgets/window_ui.h"
+#include "support/temporary_libraries.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -107,46 +94,29 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QTemporaryDir scratch;
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
-    QDir().mkpath(work + QStringLiteral("/data"));
-    const QString path = work + QStringLiteral("/harbour.png");
+    QImage harbour(3000, 2000, QImage::Format_RGB32);
     {
-        QImage image(3000, 2000, QImage::Format_RGB32);
-        QPainter p(&image);
+        QPainter p(&harbour);
         QLinearGradient g(0, 0, 3000, 2000);
         g.setColorAt(0, QColor("#1d5c8a"));
         g.setColorAt(1, QColor("#e0a040"));
-        p.fillRect(image.rect(), g);
-        p.end();
-        image.save(path);
+        p.fillRect(harbour.rect(), g);
     }
-
-    quonta::waitFor(EngineLib::instance().init());
-    quonta::waitFor(api::setupAppDataDir(work + QStringLiteral("/data")));
-    quonta::waitFor(api::createLibrary({.name = QStringLiteral("Regions.quonta"), .parentDir = work}));
-    const QList<Asset> imported = quonta::waitFor(api::importAssets({path}));
-    if (imported.isEmpty()) {
+    quonta_test::TemporaryLibraries libraries;
+    libraries.startEngine();
+    libraries.openNext(QStringLiteral("Regions"));
+    const QString picture = libraries.importPictures({{QStringLiteral("harbour.png"), harbour}}).value(0);
+    if (picture.isEmpty()) {
         std::printf("the picture was not imported\n");
         return 1;
     }
-    const QString picture = imported.first().id;
     QRandomGenerator random(7);
     QElapsedTimer clock;
     clock.start();
     int saved = 0;
     for (int i = 0; i < 200; ++i) {
-        NewSpatialSelection request;
-        request.assetId = picture;
-        request.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
-        request.geometry = shapeAt(i, random);
-        request.authority = SemanticAuthority::manual;
-        request.provenance.origin = SemanticProvenanceOrigin::user;
         try {
-            quonta::waitFor(SemanticMediaRepository().createNamedRegion({.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                                         .existingSelectionId = std::nullopt,
-                                                                         .selection = request,
-                                                                         .title = QStringLiteral("Region %1").arg(i + 1)}));
+            quonta_test::saveNamedRegion(picture, shapeAt(i, random), QStringLiteral("Region %1").arg(i + 1));
             ++saved;
         } catch (const std::exception &e) {
             std::printf("region %d not saved: %s\n", i, e.what());
@@ -160,24 +130,11 @@ int main(int argc, char **argv)
         std::printf("the grid never loaded\n");
         return 1;
     }
-    registerThemeFonts();
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    WindowUi ui{WindowUi::Dependencies{}};
-    ui.provideTo(engine);
-    IconResolver icons(nullptr);
-    quonta::provideToQml(engine, &icons);
-    DecodedImageCache images({.limits = {300LL * 1024 * 1024, 1000}});
-    ThumbnailImageProvider::installInto(engine, images);
-    QQmlComponent host(&engine);
-    host.setData("import QtQuick\nimport Quonta.AssetDisplay\nWindow { width: 1440; height: 900; visible: true; color: 'black'\n"
-                 "  property alias view: view\n  AssetDisplayView { id: view; anchors.fill: parent } }",
-                 QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(host.create()));
-    if (!window) {
-        std::printf("%s\n", qPrintable(host.errorString()));
+    benchsupport::BenchWindows windows;
+    std::unique_ptr<QQuickWindow> window = windows.open("import QtQuick\nimport Quonta.AssetDisplay\nWindow { width: 1440; height: 900; visible: true; color: 'black'\n"
+                                                        "  property alias view: view\n  AssetDisplayView { id: view; anchors.fill: parent } }");
+    if (!window)
         return 1;
-    }
     auto *view = window->property("view").value<QQuickItem *>();
     view->setProperty("scope", QVariant::fromValue(&scope));
     FilterHistory *history = NavigationScope::of(scope).filterHistoryProvider();

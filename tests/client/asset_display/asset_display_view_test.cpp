@@ -26,6 +26,7 @@
 #include "core/settings/release_feature_visibility.h"
 #include "core/settings/settings_scope.h"
 #include "features/media_tools/logic/media_tool_session.h"
+#include "features/media_tools/model/media_tool_catalog.h"
 #include "features/media_workbench/ui/media_workbench_view_state.h"
 #include "features/semantic_media/logic/semantic_media_providers.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
@@ -57,6 +58,7 @@
 #include "presentation_controller.h"
 #include "support/screenshots.h"
 #include "support/library_database.h"
+#include "support/named_regions.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -1370,15 +1372,7 @@ private slots:
         QFETCH(QString, language);
         m_stage.ui().localization()->apply(language);
         const QString picture = m_pictures.at(2);
-        NewSpatialSelection request;
-        request.assetId = picture;
-        request.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
-        request.geometry = SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.4, 0.4);
-        request.authority = SemanticAuthority::manual;
-        request.provenance.origin = SemanticProvenanceOrigin::user;
-        const QString region = quonta::waitFor(SemanticMediaRepository().createNamedRegion(
-            {.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces), .existingSelectionId = std::nullopt, .selection = request,
-             .title = QStringLiteral("Lighthouse")}));
+        const QString region = quonta_test::saveNamedRegion(picture, SpatialSelectionGeometry::rectangle(0.3, 0.3, 0.4, 0.4), QStringLiteral("Lighthouse"));
         SemanticMediaScope::of(*m_scope).spatialSelectionsProvider().invalidate(picture);
         RegionEditors::of(*m_scope).regionAssetsBySelectionProvider().invalidate(picture);
         open(picture);
@@ -1409,6 +1403,113 @@ private slots:
         session.close();
         history()->goBack();
         quonta::waitFor(api::deleteAsset(region));
+    }
+
+    // While a media tool runs on a picture its bar holds the view and transform menu: each entry
+    // changes the shown picture's display as its row says (fit and actual size only when they
+    // change something), the rows of the current choices are lit, and after an entry the region
+    // canvas has the keys again. A video's bar has no such menu; a picture's has it whatever the
+    // tool.
+    void theToolsBarTurnsFlipsAndFitsThePicture_data() { languages_data(); }
+    void theToolsBarTurnsFlipsAndFitsThePicture()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const QString picture = m_pictures.at(1);
+        // A saved region, whose outline turns with the picture.
+        const QString region = quonta_test::saveNamedRegion(picture, SpatialSelectionGeometry::rectangle(0.1, 0.15, 0.3, 0.2), QStringLiteral("Corner"));
+        SemanticMediaScope::of(*m_scope).spatialSelectionsProvider().invalidate(picture);
+        RegionEditors::of(*m_scope).regionAssetsBySelectionProvider().invalidate(picture);
+        auto &session = MediaToolSessionController::of(*m_scope);
+        auto cleanup = qScopeGuard([&] {
+            session.close();
+            quonta::waitFor(api::deleteAsset(region));
+        });
+        ImageDisplaySettings *settings = AssetDisplayScope::of(*m_scope).imageDisplaySettingsProvider();
+        open(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), picture, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
+        session.activate(picture, *MediaToolCatalog::byId(QLatin1String(MediaToolIds::regions)));
+        QTRY_VERIFY_WITH_TIMEOUT(named("regionEditorCanvas") && named("imageViewControls"), kWait);
+        const auto press = [&](QQuickItem *item) {
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        struct Case {
+            const char *entry;
+            int turnsBefore; // quarter turns to the right
+            bool fitBefore;
+            double rotationAfter;
+            bool flipXAfter, flipYAfter, fitAfter;
+            bool changes;
+        };
+        // Each case starts flipped horizontally.
+        const Case cases[] = {
+            {"imageControlRotateLeft", 0, true, 270, true, false, true, true},
+            {"imageControlRotateRight", 3, true, 0, true, false, true, true},
+            {"imageControlFlipHorizontal", 1, true, 90, false, false, true, true},
+            {"imageControlFlipVertical", 1, false, 90, true, true, false, true},
+            {"imageControlResetTransform", 1, false, 0, false, false, false, true},
+            {"imageControlFitScreen", 1, true, 90, true, false, true, false},
+            {"imageControlActualSize", 1, false, 90, true, false, false, false},
+            {"imageControlActualSize", 1, true, 90, true, false, false, true},
+            {"imageControlFitScreen", 1, false, 90, true, false, true, true},
+        };
+        for (const Case &c : cases) {
+            settings->reset();
+            for (int i = 0; i < c.turnsBefore; ++i)
+                settings->rotateRight();
+            settings->toggleFlipX();
+            if (settings->fitScreen() != c.fitBefore)
+                settings->toggleFitScreen();
+            const int revision = settings->revision();
+            m_view->forceActiveFocus(); // the keys elsewhere: the entry gives them back
+            press(named("imageViewControls"));
+            QTRY_VERIFY_WITH_TIMEOUT(named(c.entry) && named("imageControlResetTransform")->height() == 48, kWait);
+            QCOMPARE(named("imageControlFitScreen")->property("lit").toBool(), c.fitBefore);
+            QCOMPARE(named("imageControlActualSize")->property("lit").toBool(), !c.fitBefore);
+            QVERIFY(named("imageControlFlipHorizontal")->property("lit").toBool());
+            QVERIFY(!named("imageControlFlipVertical")->property("lit").toBool());
+            QVERIFY(!named("imageControlRotateLeft")->property("lit").toBool());
+            if (&c == &cases[0])
+                shoot(QStringLiteral("tools-bar-menu"));
+            press(named(c.entry));
+            QTRY_VERIFY_WITH_TIMEOUT(named("regionEditorCanvas")->hasActiveFocus(), kWait);
+            QVERIFY2(!named("imageViewControlsMenu"), c.entry);
+            QCOMPARE(settings->rotation(), c.rotationAfter);
+            QCOMPARE(settings->flipX(), c.flipXAfter);
+            QCOMPARE(settings->flipY(), c.flipYAfter);
+            QCOMPARE(settings->fitScreen(), c.fitAfter);
+            QCOMPARE(settings->revision() != revision, c.changes);
+        }
+        shoot(QStringLiteral("tools-bar-turned"));
+        settings->reset();
+
+        // The menu follows the shown asset's kind, not the tool.
+        const MediaToolDescriptor videoTool = MediaToolCatalog::forAsset(true, MediaAssetKind::video).first();
+        const MediaToolDescriptor pictureTool = MediaToolCatalog::forAsset(true, MediaAssetKind::image).last();
+        QVERIFY(pictureTool.id != QLatin1String(MediaToolIds::regions));
+        session.activate(picture, pictureTool);
+        QTRY_VERIFY_WITH_TIMEOUT(!named("regionEditorCanvas"), kWait);
+        QVERIFY(named("imageViewControls"));
+        QVERIFY(named("mediaToolHud"));
+        // A tool with bar actions shows them, dimmed, with why they do nothing.
+        session.activate(picture, *MediaToolCatalog::byId(QStringLiteral("core.crop")));
+        QTRY_VERIFY_WITH_TIMEOUT(named("mediaToolHudAction_media.crop.apply"), kWait);
+        QVERIFY(named("mediaToolHudAction_media.crop.reset"));
+        const auto left = [&](const char *name) { return named(name)->mapToScene(QPointF(0, 0)).x(); };
+        QTRY_VERIFY_WITH_TIMEOUT(left("mediaToolHudAction_media.crop.reset") < left("mediaToolHudAction_media.crop.apply"), kWait);
+        QVERIFY(left("mediaToolHudAction_media.crop.apply") < left("imageViewControls"));
+        QQuickItem *apply = named("mediaToolHudAction_media.crop.apply");
+        QTest::mouseMove(m_stage.window(), apply->mapToScene(QPointF(apply->width() / 2, apply->height() / 2)).toPoint());
+        shoot(QStringLiteral("tools-bar-actions"));
+        QCOMPARE(session.toolId(), QStringLiteral("core.crop"));
+        QVERIFY(!named("regionModeV"));
+        open(m_video);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_video, kWait);
+        session.activate(m_video, videoTool);
+        QTRY_VERIFY_WITH_TIMEOUT(named("mediaToolHud") && named("mediaToolClose"), kWait);
+        QVERIFY(!named("imageViewControls"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "features/semantic_media/spatial/spatial_region_geometry.h"
 #include "region_tool_host.h"
 #include "region_viewer_hover.h"
+#include "support/named_regions.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 
@@ -36,14 +37,7 @@ class RegionToolEngineTest : public QObject {
 
     QString saveRegion(const SpatialSelectionGeometry &shape, const QString &title, std::optional<QString> sharing = std::nullopt)
     {
-        NewSpatialSelection request;
-        request.assetId = m_image;
-        request.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
-        request.geometry = shape;
-        request.authority = SemanticAuthority::manual;
-        request.provenance.origin = SemanticProvenanceOrigin::user;
-        return quonta::waitFor(SemanticMediaRepository().createNamedRegion(
-            {.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces), .existingSelectionId = sharing, .selection = request, .title = title}));
+        return quonta_test::saveNamedRegion(m_image, shape, title, sharing);
     }
 
 private slots:

@@ -232,6 +232,11 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32 + view.workbenchHeight
         host: regionToolHost
+        mimeType: viewState.mimeType
+        ImageViewControlsMenu {
+            settings: viewState.display ? viewState.display.imageDisplaySettings : null
+            onActed: regionToolHost.focusCanvas()
+        }
     }
 
     MediaWorkbench {

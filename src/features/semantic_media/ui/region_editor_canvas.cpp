@@ -120,18 +120,30 @@ public:
 
     QSGGeometryNode *node(const QColor &color) const
     {
-        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), int(m_points.size()));
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
         geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        auto *node = new QSGGeometryNode;
+        node->setGeometry(geometry);
+        node->setMaterial(new QSGFlatColorMaterial);
+        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+        writeInto(node, color);
+        return node;
+    }
+    // Refills a node made by node(): the node stays in the tree, so the scene graph re-sends
+    // only its own vertices instead of sorting every node of the canvas into new batches.
+    void writeInto(QSGGeometryNode *node, const QColor &color) const
+    {
+        QSGGeometry *geometry = node->geometry();
+        geometry->allocate(int(m_points.size()));
         auto *vertices = geometry->vertexDataAsPoint2D();
         for (qsizetype i = 0; i < m_points.size(); ++i)
             vertices[i].set(float(m_points[i].x()), float(m_points[i].y()));
-        auto *material = new QSGFlatColorMaterial;
-        material->setColor(color);
-        auto *node = new QSGGeometryNode;
-        node->setGeometry(geometry);
-        node->setMaterial(material);
-        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-        return node;
+        node->markDirty(QSGNode::DirtyGeometry);
+        auto *material = static_cast<QSGFlatColorMaterial *>(node->material());
+        if (material->color() != color) {
+            material->setColor(color);
+            node->markDirty(QSGNode::DirtyMaterial);
+        }
     }
     bool isEmpty() const { return m_points.isEmpty(); }
 
@@ -236,7 +248,7 @@ void RegionEditorCanvas::rebuild()
     m_regionAssets.reset();
     m_editor = m_host ? m_host->controller() : nullptr;
     if (!m_editor || !m_host->scope()) {
-        update();
+        changed();
         return;
     }
     AppScope &scope = *m_host->scope();
@@ -272,7 +284,7 @@ void RegionEditorCanvas::rebuild()
     m_watches << connect(m_regionAssets.get(), &AsyncProviderBase::stateChanged, this, &RegionEditorCanvas::readRegions);
     m_watches << connect(m_editor, &RegionEditorController::stateChanged, this, [this] {
         applyCursor();
-        update();
+        changed();
     });
     m_watches << connect(m_editor, &RegionEditorController::canvasFocusRequested, this,
                          [this] { forceActiveFocus(Qt::OtherFocusReason); });
@@ -289,14 +301,14 @@ void RegionEditorCanvas::readRegions()
     const auto &assets = m_regionAssets->state();
     m_state->setRegions(selections.hasValue() ? selections.value() : QList<SpatialSelection>{},
                         assets.hasValue() ? std::optional(assets.value()) : std::nullopt);
-    update();
+    changed();
 }
 
 void RegionEditorCanvas::relayout()
 {
     if (m_state && m_host)
         m_state->setLayout(m_host->sourceSize(), size(), m_viewScale);
-    update();
+    changed();
 }
 
 void RegionEditorCanvas::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -429,75 +441,102 @@ void RegionEditorCanvas::focusOutEvent(QFocusEvent *event)
     QQuickItem::focusOutEvent(event);
 }
 
+namespace {
+
+// One geometry in `fill` and `stroke` (and, active, its handles in `handles` and `rings`), in
+// the canvas's coordinates through `projection`, at lengths divided by the zoom `s`.
+void drawShape(const SpatialSelectionGeometry &g, bool active, const SpatialMediaProjection &projection, double s, Mesh &fill, Mesh &stroke,
+               Mesh &handles, Mesh &rings)
+{
+    const SpatialSelectionGeometry clamped = spatialGeometryClampedToImage(g);
+    QList<QPointF> outline;
+    QList<QPointF> handleAt;
+    if (auto rect = spatialRectangleRect(clamped)) {
+        const PlainRect r = projection.normalizedRectToDisplay(*rect);
+        outline = {QPointF(r.left, r.top), QPointF(r.right, r.top), QPointF(r.right, r.bottom), QPointF(r.left, r.bottom)};
+        const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        handleAt = {QPointF(r.left, r.top), QPointF(cx, r.top), QPointF(r.right, r.top), QPointF(r.right, cy),
+                    QPointF(r.right, r.bottom), QPointF(cx, r.bottom), QPointF(r.left, r.bottom), QPointF(r.left, cy)};
+    } else if (auto points = spatialPolygonPoints(clamped)) {
+        outline = projection.normalizedPolygonToDisplay(*points);
+        handleAt = outline;
+    } else if (const auto *point = clamped.as<SpatialSelectionGeometry_Point>()) {
+        stroke.ring(projection.normalizedPointToDisplay(QPointF(point->x, point->y)), 4 / s, (active ? 2 : 1.2) / s);
+        return;
+    }
+    if (outline.isEmpty())
+        return;
+    fill.fill(outline);
+    stroke.outline(outline, (active ? 2 : 1.2) / s, true);
+    if (active)
+        for (const QPointF &h : handleAt) {
+            handles.disc(h, 4 / s);
+            rings.ring(h, 4 / s, 1 / s);
+        }
+}
+
+} // namespace
+
+std::optional<RegionEditorCanvas::SavedOutlines> RegionEditorCanvas::savedOutlines() const
+{
+    const auto projection = m_state && m_editor ? m_state->projection() : std::nullopt;
+    if (!projection)
+        return std::nullopt;
+    const auto &selection = m_editor->state().selection;
+    return SavedOutlines{m_state->selections(), selection ? selection->id : QString(), projection->contentRect(), m_viewScale > 0 ? m_viewScale : 1};
+}
+
+void RegionEditorCanvas::changed()
+{
+    update();
+    auto saved = savedOutlines();
+    if (saved == m_savedOutlines)
+        return;
+    m_savedOutlines = std::move(saved);
+    emit savedOutlinesChanged();
+}
+
+QSGNode *RegionEditorCanvas::drawSavedOutlines(QSGNode *old) const
+{
+    const auto projection = m_state ? m_state->projection() : std::nullopt;
+    if (!projection || !m_savedOutlines) {
+        delete old;
+        return nullptr;
+    }
+    delete old;
+    Mesh fill, stroke, unused;
+    for (const SpatialSelection &region : m_savedOutlines->selections)
+        if (region.id != m_savedOutlines->excludedId)
+            drawShape(region.geometry, false, *projection, m_savedOutlines->scale, fill, stroke, unused, unused);
+    auto *root = new QSGNode;
+    const QColor white(Qt::white);
+    if (!fill.isEmpty())
+        root->appendChildNode(fill.node(withAlpha(white, 0.03)));
+    if (!stroke.isEmpty())
+        root->appendChildNode(stroke.node(withAlpha(white, 0.8)));
+    return root;
+}
+
 QSGNode *RegionEditorCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     const auto projection = m_state && m_editor ? m_state->projection() : std::nullopt;
     if (!projection) {
         delete old;
-        m_savedOutlines.reset();
         return nullptr;
     }
     const double s = m_viewScale > 0 ? m_viewScale : 1;
-    Mesh inactiveFill, inactiveStroke, activeFill, activeStroke, handles, rings;
+    Mesh activeFill, activeStroke, handles, rings;
     const auto &state = m_editor->state();
-    const auto shape = [&](const SpatialSelectionGeometry &g, bool active) {
-        const SpatialSelectionGeometry clamped = spatialGeometryClampedToImage(g);
-        Mesh &fill = active ? activeFill : inactiveFill;
-        Mesh &stroke = active ? activeStroke : inactiveStroke;
-        QList<QPointF> outline;
-        QList<QPointF> handleAt;
-        if (auto rect = spatialRectangleRect(clamped)) {
-            const PlainRect r = projection->normalizedRectToDisplay(*rect);
-            outline = {QPointF(r.left, r.top), QPointF(r.right, r.top), QPointF(r.right, r.bottom), QPointF(r.left, r.bottom)};
-            const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            handleAt = {QPointF(r.left, r.top), QPointF(cx, r.top), QPointF(r.right, r.top), QPointF(r.right, cy),
-                        QPointF(r.right, r.bottom), QPointF(cx, r.bottom), QPointF(r.left, r.bottom), QPointF(r.left, cy)};
-        } else if (auto points = spatialPolygonPoints(clamped)) {
-            outline = projection->normalizedPolygonToDisplay(*points);
-            handleAt = outline;
-        } else if (const auto *point = clamped.as<SpatialSelectionGeometry_Point>()) {
-            stroke.ring(projection->normalizedPointToDisplay(QPointF(point->x, point->y)), 4 / s, (active ? 2 : 1.2) / s);
-            return;
-        }
-        if (outline.isEmpty())
-            return;
-        fill.fill(outline);
-        stroke.outline(outline, (active ? 2 : 1.2) / s, true);
-        if (active)
-            for (const QPointF &h : handleAt) {
-                handles.disc(h, 4 / s);
-                rings.ring(h, 4 / s, 1 / s);
-            }
-    };
-    const QColor white(Qt::white);
-    const auto append = [](QSGNode *group, const Mesh &mesh, const QColor &color) {
-        if (!mesh.isEmpty())
-            group->appendChildNode(mesh.node(color));
-    };
-    // Two groups: the saved regions' outlines, kept while nothing they are drawn from changed
-    // (a drag or a hover redraws only the region being edited), and the edited one above them.
-    SavedOutlines saved{m_state->selections(), state.selection ? state.selection->id : QString(), projection->contentRect(), s};
+    // The edited region's four layers, refilled on every frame; the saved regions are drawn
+    // beneath by RegionSavedOutlines, only when they change.
     QSGNode *root = old;
-    if (!root || !m_savedOutlines || *m_savedOutlines != saved) {
-        delete root;
+    if (!root) {
         root = new QSGNode;
-        auto *savedGroup = new QSGNode;
-        for (const SpatialSelection &region : saved.selections)
-            if (region.id != saved.excludedId)
-                shape(region.geometry, false);
-        append(savedGroup, inactiveFill, withAlpha(white, 0.03));
-        append(savedGroup, inactiveStroke, withAlpha(white, 0.8));
-        root->appendChildNode(savedGroup);
-        root->appendChildNode(new QSGNode);
-        m_savedOutlines = std::move(saved);
-    }
-    QSGNode *edited = root->lastChild();
-    while (QSGNode *child = edited->firstChild()) {
-        edited->removeChildNode(child);
-        delete child;
+        for (int i = 0; i < 4; ++i)
+            root->appendChildNode(Mesh().node(m_accent));
     }
     if (state.geometry)
-        shape(*state.geometry, true);
+        drawShape(*state.geometry, true, *projection, s, activeFill, activeStroke, handles, rings);
     if (!state.vertices.isEmpty()) {
         const QList<QPointF> placed = projection->normalizedPolygonToDisplay(state.vertices);
         activeStroke.outline(placed, 1.7 / s, false);
@@ -506,9 +545,38 @@ QSGNode *RegionEditorCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
             rings.ring(v, 4 / s, 1 / s);
         }
     }
-    append(edited, activeFill, withAlpha(m_accent, 0.1));
-    append(edited, activeStroke, m_accent);
-    append(edited, handles, m_accent);
-    append(edited, rings, white);
+    auto *layer = static_cast<QSGGeometryNode *>(root->firstChild());
+    for (const auto &[mesh, color] : {std::pair<const Mesh &, QColor>{activeFill, withAlpha(m_accent, 0.1)}, {activeStroke, m_accent},
+                                      {handles, m_accent}, {rings, QColor(Qt::white)}}) {
+        mesh.writeInto(layer, color);
+        layer = static_cast<QSGGeometryNode *>(layer->nextSibling());
+    }
     return root;
+}
+
+RegionSavedOutlines::RegionSavedOutlines(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void RegionSavedOutlines::setCanvas(RegionEditorCanvas *canvas)
+{
+    if (m_canvas == canvas)
+        return;
+    if (m_canvas)
+        disconnect(m_canvas, nullptr, this, nullptr);
+    m_canvas = canvas;
+    if (m_canvas)
+        connect(m_canvas, &RegionEditorCanvas::savedOutlinesChanged, this, &QQuickItem::update);
+    update();
+    emit canvasChanged();
+}
+
+QSGNode *RegionSavedOutlines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (!m_canvas) {
+        delete old;
+        return nullptr;
+    }
+    return m_canvas->drawSavedOutlines(old);
 }

@@ -65,6 +65,9 @@ public:
     Q_INVOKABLE void choose(int index);
     // Delete on the canvas's layer: whether it acts now.
     bool deleteWanted() const;
+    // The saved regions' outlines as RegionSavedOutlines draws them (on the render thread,
+    // while the window waits).
+    QSGNode *drawSavedOutlines(QSGNode *old) const;
 
 signals:
     void hostChanged();
@@ -74,6 +77,8 @@ signals:
     void choosingChanged();
     // Several regions under a click: the menu of `labels` at (x, y) in the canvas.
     void chooserRequested(const QStringList &labels, double x, double y);
+    // What the saved regions' outlines are drawn from changed.
+    void savedOutlinesChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -90,6 +95,8 @@ protected:
 
 private:
     void rebuild();
+    // A frame, and the saved outlines redrawn when what they are drawn from changed.
+    void changed();
     void readRegions();
     void relayout();
     void applyCursor();
@@ -105,8 +112,8 @@ private:
     bool m_dragging = false;
     QPointF m_pressAt;
     QTimer m_clickWait;
-    // What the saved regions' outlines were last drawn from: while it holds, a frame redraws
-    // only the region being edited.
+    // What the saved regions' outlines are drawn from: every region but the one being edited,
+    // through the projection's box at the zoom.
     struct SavedOutlines {
         QList<SpatialSelection> selections;
         QString excludedId;
@@ -114,6 +121,30 @@ private:
         double scale = 1;
         bool operator==(const SavedOutlines &) const = default;
     };
+    std::optional<SavedOutlines> savedOutlines() const;
     std::optional<SavedOutlines> m_savedOutlines;
     QPointF m_clickAt;
+};
+
+// The saved regions beneath the canvas, drawn only when they change: its layer keeps them as a
+// picture, so a drag or a hover draws the picture and the edited region, not the triangles of
+// every saved outline again.
+class RegionSavedOutlines : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RegionEditorCanvas *canvas READ canvas WRITE setCanvas NOTIFY canvasChanged)
+
+public:
+    explicit RegionSavedOutlines(QQuickItem *parent = nullptr);
+    RegionEditorCanvas *canvas() const { return m_canvas; }
+    void setCanvas(RegionEditorCanvas *canvas);
+
+signals:
+    void canvasChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    QPointer<RegionEditorCanvas> m_canvas;
 };

@@ -105,6 +105,22 @@ QString RegionToolHost::toolIcon() const
     return session ? session->tool.icon : QString();
 }
 
+QList<MediaToolHudChip> RegionToolHost::hudActions() const
+{
+    QList<MediaToolHudChip> chips;
+    if (!sessionActive() || active())
+        return chips;
+    const auto &session = MediaToolSessionController::of(*m_scope).session();
+    if (!session)
+        return chips;
+    for (const MediaToolHudActionDescriptor &action : session->tool.hudActions) {
+        QString icon = action.icon;
+        icon.remove(QLatin1String("material:"));
+        chips.append({.commandId = action.commandId.value, .label = action.label, .icon = icon, .reason = action.disabledReason});
+    }
+    return chips;
+}
+
 RegionEditorController *RegionToolHost::controller() const
 {
     return active() ? RegionEditors::of(*m_scope).regionEditorProvider(m_assetId) : nullptr;
@@ -140,6 +156,12 @@ void RegionToolHost::closeTool()
             co_return;
         MediaToolSessionController::of(*self->m_scope).close();
     }(this, controller(), sizeKnown() ? std::optional(sourceSize()) : std::nullopt, regionDraftDialog(m_dialogs));
+}
+
+void RegionToolHost::focusCanvas()
+{
+    if (active())
+        emit canvasFocusRequested();
 }
 
 void RegionToolHost::deleteSelected()

@@ -29,6 +29,25 @@ enum class RegionDeleteOutcome { Kept, Deleted, Failed };
 QCoro::Task<RegionDeleteOutcome> confirmAndDeleteRegion(QPointer<DialogHost> dialogs, QPointer<QObject> view, QPointer<RegionEditorController> editor,
                                          SpatialSelection selection, std::optional<Asset> region);
 
+// One of a tool's actions on its bar: shown dimmed, never pressed (no tool but the regions tool
+// acts yet); its tooltip says why.
+struct MediaToolHudChip {
+    Q_GADGET
+    QML_VALUE_TYPE(mediaToolHudChip)
+    Q_PROPERTY(QString commandId MEMBER commandId)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString reason MEMBER reason)
+
+public:
+    QString commandId;
+    QString label;
+    // A Material icon's name.
+    QString icon;
+    QString reason;
+    bool operator==(const MediaToolHudChip &) const = default;
+};
+
 class RegionToolHost : public AssetViewState {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +59,9 @@ class RegionToolHost : public AssetViewState {
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     Q_PROPERTY(QString toolTitle READ toolTitle NOTIFY toolTitleChanged)
     Q_PROPERTY(QString toolIcon READ toolIcon NOTIFY toolIconChanged)
+    // The running tool's bar actions, in its order (none for the regions tool, whose bar has its
+    // modes).
+    Q_PROPERTY(QList<MediaToolHudChip> hudActions READ hudActions NOTIFY hudActionsChanged)
     // The shown image's editor, while the regions tool runs on it.
     Q_PROPERTY(RegionEditorController *controller READ controller NOTIFY controllerChanged)
     Q_PROPERTY(bool sizeKnown READ sizeKnown NOTIFY sizeKnownChanged)
@@ -56,6 +78,7 @@ public:
     bool active() const;
     QString toolTitle() const;
     QString toolIcon() const;
+    QList<MediaToolHudChip> hudActions() const;
     RegionEditorController *controller() const;
     bool sizeKnown() const { return m_sourceWidth >= 1 && m_sourceHeight >= 1; }
     QSizeF sourceSize() const { return QSizeF(m_sourceWidth, m_sourceHeight); }
@@ -64,6 +87,8 @@ public:
     Q_INVOKABLE void requestMode(int mode);
     // After the draft question: the session ends.
     Q_INVOKABLE void closeTool();
+    // While the regions tool runs, its canvas takes the keys back (after the bar's menu).
+    Q_INVOKABLE void focusCanvas();
     // Asks "Delete region?" first; the region asset goes for good only on Delete.
     Q_INVOKABLE void deleteSelected();
     // The draft bar's place in a view of `viewSize` showing the layout box of `viewportSize`
@@ -79,6 +104,7 @@ signals:
     void activeChanged();
     void toolTitleChanged();
     void toolIconChanged();
+    void hudActionsChanged();
     void controllerChanged();
     void sizeKnownChanged();
     // The canvas takes the keys back (after a mode change).

@@ -8,10 +8,15 @@ import Quonta.Widgets
 // The bar of the media tool running on the shown asset, at the bottom centre of the detail
 // view: the tool's icon and title, for the regions tool its three drawing modes, and the
 // button that closes the tool. Mode changes and closing ask about an unsaved region first.
+// Over a picture, whatever the tool, the detail view's view and transform menu (its children)
+// sits before the close button.
 Item {
     id: hud
     objectName: "mediaToolHud"
     property RegionToolHost host: null
+    property string mimeType
+    readonly property bool isImage: mimeType.startsWith("image/")
+    default property alias imageControls: imageControlsRow.data
     readonly property RegionEditorController editor: host ? host.controller : null
     readonly property var texts: Localization.current
 
@@ -41,7 +46,7 @@ Item {
                 color: Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.22)
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: "select_all"
+                    name: hud.host ? hud.host.toolIcon.replace("material:", "") : ""
                     size: 18
                     color: Theme.colorScheme.primary
                 }
@@ -72,12 +77,60 @@ Item {
                 ModeButton {
                     required property var modelData
                     objectName: "regionMode" + modelData.key
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     icon: modelData.icon
                     tip: hud.texts.text(modelData.label) + " (" + modelData.key + ")"
                     current: hud.editor !== null && hud.editor.mode === modelData.mode
                     onActivated: if (hud.editor && !hud.editor.saving) hud.host.requestMode(modelData.mode)
                 }
+            }
+            Rectangle {
+                visible: hud.host !== null && hud.host.hudActions.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 20
+                color: Colors.light(0.2)
+            }
+            // Another tool's actions: dimmed and never pressed, the tooltip says why.
+            Repeater {
+                model: hud.host ? hud.host.hudActions : []
+                Item {
+                    id: chip
+                    required property mediaToolHudChip modelData
+                    objectName: "mediaToolHudAction_" + modelData.commandId
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    width: chipRow.implicitWidth + 16
+                    height: 30
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        opacity: 0.45
+                        spacing: 6
+                        MaterialIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: chip.modelData.icon
+                            size: 16
+                            color: Colors.white
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.modelData.label
+                            color: Colors.white
+                            font.family: Typography.family
+                            font.pixelSize: Typography.small
+                        }
+                    }
+                    QuontaTooltip {
+                        anchors.fill: parent
+                        message: chip.modelData.reason
+                    }
+                }
+            }
+            Row {
+                id: imageControlsRow
+                anchors.verticalCenter: parent.verticalCenter
+                visible: hud.isImage
+                spacing: 6
             }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter

@@ -7,17 +7,31 @@ import Quonta.Theme
 // The region editor canvas over the picture, and the menu that picks one of several regions
 // under a click. Lies in the viewer's zoomed content; `viewScale` is the viewer's zoom.
 Item {
-    id: layer
+    id: regionLayer
     property RegionToolHost host: null
     property real viewScale: 1
     readonly property bool panning: canvas.panning
+
+    // Kept as a picture at the screen's resolution while one fits a texture (past that zoom
+    // drawn straight), so frames that change only the edited region do not draw every saved
+    // outline again.
+    RegionSavedOutlines {
+        id: outlines
+        readonly property real density: regionLayer.viewScale * Screen.devicePixelRatio
+        anchors.fill: parent
+        canvas: canvas
+        visible: canvas.visible
+        layer.enabled: width * density <= 4096 && height * density <= 4096
+        layer.textureSize: Qt.size(Math.ceil(width * density), Math.ceil(height * density)) // qmllint disable type
+        layer.smooth: true
+    }
 
     RegionEditorCanvas {
         id: canvas
         objectName: "regionEditorCanvas"
         anchors.fill: parent
-        host: layer.host
-        viewScale: layer.viewScale
+        host: regionLayer.host
+        viewScale: regionLayer.viewScale
         accent: Theme.colorScheme.primary
         focus: true
         Component.onCompleted: forceActiveFocus()
